@@ -1,0 +1,148 @@
+// Test-only control of the stand-in platform libraries: instrumentation,
+// fault injection, record capture and scripted answers. Nothing here is part
+// of the platform's declared interfaces; production code never includes it.
+//
+// Scripting (store, policy, bypass answers, sink) must happen while no call
+// into the platform is in flight; instrumentation is meant for one thread.
+#pragma once
+
+#include "KelPlatform.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kelstandin {
+
+typedef std::basic_string<KelWchar> Units;
+
+// Every operation of the stand-ins that can be made to fail.
+enum class Op {
+    StringFromUnits,
+    StringFromText,
+    StringCopy,
+    StringAssign,
+    WriteEntry,
+    WriteExit,
+    FastEntryItem,
+    FastExitItem,
+    FastTraceItem,
+    TraceItem,
+    ErrorItem,
+    ExceptionDetails,
+    RecoverableException,
+    ThrowSelf,  // "fails" by returning instead of throwing
+    InitialisationData,
+    GetWebUserNameValue,
+    SecurityManagerInstance,
+    IsBrokerEGReadAuthorized,
+    GetDataAuthorization,
+    CacheInstance,
+    ProcessWebByPassRequest,
+};
+
+// ---- string library: instrumentation and faults --------------------------
+
+KEL_STRING_API const char* opName(Op op);
+
+// While on, every fault point is counted, offered to the hook and checked
+// against the fault plan, and live KelWstring objects are counted.
+KEL_STRING_API void setInstrumented(bool on);
+KEL_STRING_API bool instrumented();
+// Clears the fault plan, the counters, the hook and the recorded calls.
+KEL_STRING_API void resetInstrumentation();
+// Called at every fault point, before the fault decision.
+KEL_STRING_API void setHook(std::function<void(Op)> hook);
+// The n-th fault point from now (1-based) fails once; 0 disarms.
+KEL_STRING_API void failAtPoint(long n);
+// The given occurrence (1-based) of `op` from now fails once.
+KEL_STRING_API void failOp(Op op, int occurrence = 1);
+KEL_STRING_API long faultPointsPassed();
+KEL_STRING_API long faultsInjected();
+// Live KelWstring objects made or released while instrumented.
+KEL_STRING_API long liveStrings();
+
+// What a platform operation received, recorded while instrumented.
+struct Call {
+    Op op;
+    std::vector<Units> strings;
+    std::vector<bool> flags;
+    long long number = 0;
+};
+KEL_STRING_API std::vector<Call> takeCalls();
+
+// Used by the stand-ins themselves: faultPoint tells whether this point must
+// fail; recordCall, made only while instrumented, logs what an operation got. The string library fails with std::bad_alloc, the others
+// with a KelRecoverableException carrying kInjectedFault.
+KEL_STRING_API bool faultPoint(Op op);
+KEL_STRING_API void recordCall(Call call);
+constexpr int kInjectedFault = static_cast<int>(0xC0009999u);
+
+// ---- support library: records ---------------------------------------------
+
+struct Insert {
+    enum Kind { Bool, Text, Wide, Int, Unsigned64, StdString, End };
+    explicit Insert(Kind of) : kind(of) {}
+
+    Kind kind;
+    bool flag = false;
+    long long number = 0;
+    std::string text;  // Text and StdString
+    Units wide;        // Wide
+};
+
+struct Record {
+    std::string kind;  // writeEntry, writeExit, FastEntry, FastExit, FastTrace, Trace, Error,
+                       // Exception
+    std::string function;
+    int token = 0;
+    std::string file;  // Error and Exception only
+    int line = 0;
+    Units source;
+    int message = 0;
+    std::vector<Insert> inserts;
+    std::string text;  // the line as written to the sink, without its newline
+};
+
+enum class Sink { StandardError, File, Discard };
+KEL_SUPPORT_API void setSink(Sink sink, const std::string& path = std::string());
+// Keeps every record in memory as well, for takeRecords().
+KEL_SUPPORT_API void captureRecords(bool on);
+KEL_SUPPORT_API std::vector<Record> takeRecords();
+// Called with each record after it is written.
+KEL_SUPPORT_API void setRecordHook(std::function<void(const Record&)> hook);
+KEL_SUPPORT_API void setLogFilter(int level);
+// The line a record is written as; outside text is escaped so it stays one line.
+KEL_SUPPORT_API std::string formatRecord(const Record& record);
+
+// ---- support library: initialisation data ----------------------------------
+
+KEL_SUPPORT_API void clearUsers();
+KEL_SUPPORT_API void setUserValue(const Units& section, const Units& user, const Units& key,
+                                  const Units& value);
+// A failed lookup writes this into the value when set; otherwise it leaves
+// the value alone.
+KEL_SUPPORT_API void setMissValue(const Units* value);
+
+// ---- deployment library: policy and bypass answers --------------------------
+
+KEL_DEPLOY_API void clearPolicy();
+KEL_DEPLOY_API void grantBrokerEGRead(const Units& broker, const Units& executionGroup,
+                                      const Units& user, const Units& role);
+KEL_DEPLOY_API void grantDataCaptureRead(const Units& resource);
+// The answer to every request of `type`, inserted in the order given.
+KEL_DEPLOY_API void setBypassAnswer(int type, const std::vector<std::pair<Units, Units>>& entries);
+KEL_DEPLOY_API void clearBypassAnswers();
+
+// Replaces users, policy and bypass answers with those of a configuration
+// file; on failure leaves them unchanged and says why, with the line number.
+KEL_DEPLOY_API bool loadConfig(const std::string& path, std::string* error);
+
+// UTF-8 to UTF-16 and back, for scripts and configuration files.
+KEL_STRING_API Units fromUtf8(const std::string& text);
+KEL_STRING_API std::string toUtf8(const Units& units);
+
+}  // namespace kelstandin

@@ -1,0 +1,24 @@
+// Internal to the support stand-in: the record behind every item.
+#pragma once
+
+#include "KelStandinControl.h"
+#include "KelSupport.h"
+
+class KelLog::Record {
+public:
+    kelstandin::Record iData;
+};
+
+namespace kelstandin {
+
+// Starts a record of `kind`, after its fault point; raises when the point fails.
+KelLog::Record* beginRecord(Op op, const char* kind, const char* function, int token);
+// Writes the record to the sink (and the capture) and frees it.
+void finishRecord(KelLog::Record* record) noexcept;
+int nextTraceToken();
+// Raises the KelRecoverableException of an injected fault at `op`.
+[[noreturn]] void raiseInjectedFault(Op op);
+// Raises at a failing fault point of the support or deployment stand-in.
+void supportPoint(Op op);
+
+}  // namespace kelstandin
