@@ -97,8 +97,8 @@ public:
 // The record of a failure: where it was raised, by whom, and its inserts.
 class KEL_SUPPORT_API KelExceptionDetails : public KelLog::Item {
 public:
-    KelExceptionDetails(const char* file, int line, const char* function,
-                        const KelWstring& source, int message, int token);
+    KelExceptionDetails(const char* file, int line, const char* function, const KelWstring& source,
+                        int message, int token);
     ~KelExceptionDetails() override;
 
 private:

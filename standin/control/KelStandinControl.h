@@ -75,8 +75,8 @@ struct Call {
 KEL_STRING_API std::vector<Call> takeCalls();
 
 // Used by the stand-ins themselves: faultPoint tells whether this point must
-// fail; recordCall, made only while instrumented, logs what an operation got. The string library fails with std::bad_alloc, the others
-// with a KelRecoverableException carrying kInjectedFault.
+// fail; recordCall, made only while instrumented, logs what an operation got. The string library
+// fails with std::bad_alloc, the others with a KelRecoverableException carrying kInjectedFault.
 KEL_STRING_API bool faultPoint(Op op);
 KEL_STRING_API void recordCall(Call call);
 constexpr int kInjectedFault = static_cast<int>(0xC0009999u);

@@ -31,9 +31,13 @@ std::unique_ptr<Policy> editablePolicy() {
     return std::make_unique<Policy>(*currentPolicy().load());
 }
 
-void publish(std::unique_ptr<Policy> policy) { delete currentPolicy().exchange(policy.release()); }
+void publish(std::unique_ptr<Policy> policy) {
+    delete currentPolicy().exchange(policy.release());
+}
 
-Units unitsOf(const KelWstring& text) { return Units(text.c_str(), text.length()); }
+Units unitsOf(const KelWstring& text) {
+    return Units(text.c_str(), text.length());
+}
 
 }  // namespace
 
@@ -102,7 +106,9 @@ bool KelDeployManagerSecurityManager::getDataAuthorization(const KelWstring& bro
                                 {read, write, administer}});
     // Only reading is ever granted.
     return read && !write && !administer &&
-           currentPolicy().load(std::memory_order_acquire)->dataCaptureRead.count(unitsOf(resource)) != 0;
+           currentPolicy()
+                   .load(std::memory_order_acquire)
+                   ->dataCaptureRead.count(unitsOf(resource)) != 0;
 }
 
 KelDeployManagerCache::KelDeployManagerCache() = default;
@@ -119,9 +125,8 @@ void KelDeployManagerCache::processWebByPassRequest(webBypassRequestType type, K
                                                     KelWstring third) {
     kelstandin::supportPoint(Op::ProcessWebByPassRequest);
     if (kelstandin::instrumented()) {
-        kelstandin::Call call{Op::ProcessWebByPassRequest,
-                              {unitsOf(first), unitsOf(second), unitsOf(third)},
-                              {}};
+        kelstandin::Call call{
+            Op::ProcessWebByPassRequest, {unitsOf(first), unitsOf(second), unitsOf(third)}, {}};
         call.number = static_cast<long long>(type);
         kelstandin::recordCall(std::move(call));
     }

@@ -29,35 +29,40 @@ std::atomic<bool> gInstrumented{false};
 
 const char* opName(Op op) {
     switch (op) {
-    case Op::StringFromUnits: return "KelWstring(units, length)";
-    case Op::StringFromText: return "KelWstring(text)";
-    case Op::StringCopy: return "KelWstring(const KelWstring&)";
-    case Op::StringAssign: return "KelWstring::operator=";
-    case Op::WriteEntry: return "KelLog::writeEntry";
-    case Op::WriteExit: return "KelLog::writeExit";
-    case Op::FastEntryItem: return "KelLog::FastEntryItem";
-    case Op::FastExitItem: return "KelLog::FastExitItem";
-    case Op::FastTraceItem: return "KelLog::FastTraceItem";
-    case Op::TraceItem: return "KelLog::TraceItem";
-    case Op::ErrorItem: return "KelLog::ErrorItem";
-    case Op::ExceptionDetails: return "KelExceptionDetails";
-    case Op::RecoverableException: return "KelRecoverableException";
-    case Op::ThrowSelf: return "KelRecoverableException::throwSelf";
-    case Op::InitialisationData: return "KelInitialisationData";
-    case Op::GetWebUserNameValue: return "KelInitialisationDataBase::getWebUserNameValue";
-    case Op::SecurityManagerInstance: return "KelDeployManagerSecurityManager::instance";
-    case Op::IsBrokerEGReadAuthorized:
-        return "KelDeployManagerSecurityManager::isBrokerEGReadAuthorized";
-    case Op::GetDataAuthorization: return "KelDeployManagerSecurityManager::getDataAuthorization";
-    case Op::CacheInstance: return "KelDeployManagerCache::getKelDeployManagerCache";
-    case Op::ProcessWebByPassRequest: return "KelDeployManagerCache::processWebByPassRequest";
+        case Op::StringFromUnits: return "KelWstring(units, length)";
+        case Op::StringFromText: return "KelWstring(text)";
+        case Op::StringCopy: return "KelWstring(const KelWstring&)";
+        case Op::StringAssign: return "KelWstring::operator=";
+        case Op::WriteEntry: return "KelLog::writeEntry";
+        case Op::WriteExit: return "KelLog::writeExit";
+        case Op::FastEntryItem: return "KelLog::FastEntryItem";
+        case Op::FastExitItem: return "KelLog::FastExitItem";
+        case Op::FastTraceItem: return "KelLog::FastTraceItem";
+        case Op::TraceItem: return "KelLog::TraceItem";
+        case Op::ErrorItem: return "KelLog::ErrorItem";
+        case Op::ExceptionDetails: return "KelExceptionDetails";
+        case Op::RecoverableException: return "KelRecoverableException";
+        case Op::ThrowSelf: return "KelRecoverableException::throwSelf";
+        case Op::InitialisationData: return "KelInitialisationData";
+        case Op::GetWebUserNameValue: return "KelInitialisationDataBase::getWebUserNameValue";
+        case Op::SecurityManagerInstance: return "KelDeployManagerSecurityManager::instance";
+        case Op::IsBrokerEGReadAuthorized:
+            return "KelDeployManagerSecurityManager::isBrokerEGReadAuthorized";
+        case Op::GetDataAuthorization:
+            return "KelDeployManagerSecurityManager::getDataAuthorization";
+        case Op::CacheInstance: return "KelDeployManagerCache::getKelDeployManagerCache";
+        case Op::ProcessWebByPassRequest: return "KelDeployManagerCache::processWebByPassRequest";
     }
     return "unknown operation";
 }
 
-void setInstrumented(bool on) { gInstrumented.store(on); }
+void setInstrumented(bool on) {
+    gInstrumented.store(on);
+}
 
-bool instrumented() { return gInstrumented.load(std::memory_order_relaxed); }
+bool instrumented() {
+    return gInstrumented.load(std::memory_order_relaxed);
+}
 
 void resetInstrumentation() {
     std::lock_guard<std::mutex> lock(gMutex);
@@ -91,7 +96,9 @@ long faultsInjected() {
     return gPlan.injected;
 }
 
-long liveStrings() { return gLiveStrings.load(); }
+long liveStrings() {
+    return gLiveStrings.load();
+}
 
 void countString(int change) {
     if (gInstrumented.load(std::memory_order_relaxed))

@@ -20,7 +20,9 @@ void allocationPoint(kelstandin::Op op) {
 
 using kelstandin::Op;
 
-KelWstring::KelWstring() { kelstandin::countString(+1); }
+KelWstring::KelWstring() {
+    kelstandin::countString(+1);
+}
 
 KelWstring::KelWstring(const KelWchar* units, unsigned int length) {
     allocationPoint(Op::StringFromUnits);
@@ -47,13 +49,21 @@ KelWstring& KelWstring::operator=(const KelWstring& other) {
     return *this;
 }
 
-KelWstring::~KelWstring() { kelstandin::countString(-1); }
+KelWstring::~KelWstring() {
+    kelstandin::countString(-1);
+}
 
-bool KelWstring::equals(const KelWchar* text) const { return iUnits.compare(text) == 0; }
+bool KelWstring::equals(const KelWchar* text) const {
+    return iUnits.compare(text) == 0;
+}
 
-const KelWchar* KelWstring::c_str() const { return iUnits.c_str(); }
+const KelWchar* KelWstring::c_str() const {
+    return iUnits.c_str();
+}
 
-unsigned int KelWstring::length() const { return static_cast<unsigned int>(iUnits.size()); }
+unsigned int KelWstring::length() const {
+    return static_cast<unsigned int>(iUnits.size());
+}
 
 bool std::less<KelWstring>::operator()(const KelWstring& left, const KelWstring& right) const {
     const unsigned int common = left.length() < right.length() ? left.length() : right.length();

@@ -21,15 +21,15 @@ std::string joinedInserts(const std::vector<Insert>& inserts) {
     for (const Insert& insert : inserts) {
         std::string part;
         switch (insert.kind) {
-        case Insert::Text:
-        case Insert::StdString: part = insert.text; break;
-        case Insert::Wide: part = kelstandin::toUtf8(insert.wide); break;
-        case Insert::Int: part = std::to_string(insert.number); break;
-        case Insert::Unsigned64:
-            part = std::to_string(static_cast<unsigned long long>(insert.number));
-            break;
-        case Insert::Bool: part = insert.flag ? "true" : "false"; break;
-        case Insert::End: continue;
+            case Insert::Text:
+            case Insert::StdString: part = insert.text; break;
+            case Insert::Wide: part = kelstandin::toUtf8(insert.wide); break;
+            case Insert::Int: part = std::to_string(insert.number); break;
+            case Insert::Unsigned64:
+                part = std::to_string(static_cast<unsigned long long>(insert.number));
+                break;
+            case Insert::Bool: part = insert.flag ? "true" : "false"; break;
+            case Insert::End: continue;
         }
         text += text.empty() ? part : " " + part;
     }
@@ -68,13 +68,27 @@ void KelRecoverableException::throwSelf() {
     throw *this;
 }
 
-const char* KelRecoverableException::file() const { return iFile.c_str(); }
-int KelRecoverableException::line() const { return iLine; }
-const char* KelRecoverableException::function() const { return iFunction.c_str(); }
-int KelRecoverableException::messageNumber() const { return iMessage; }
-int KelRecoverableException::traceToken() const { return iToken; }
-KelLog::Item::Type KelRecoverableException::type() const { return iType; }
-const char* KelRecoverableException::text() const { return iText.c_str(); }
+const char* KelRecoverableException::file() const {
+    return iFile.c_str();
+}
+int KelRecoverableException::line() const {
+    return iLine;
+}
+const char* KelRecoverableException::function() const {
+    return iFunction.c_str();
+}
+int KelRecoverableException::messageNumber() const {
+    return iMessage;
+}
+int KelRecoverableException::traceToken() const {
+    return iToken;
+}
+KelLog::Item::Type KelRecoverableException::type() const {
+    return iType;
+}
+const char* KelRecoverableException::text() const {
+    return iText.c_str();
+}
 
 namespace kelstandin {
 

@@ -25,11 +25,17 @@ std::atomic<const Users*>& currentUsers() {
     return users;
 }
 
-void publish(std::unique_ptr<Users> users) { delete currentUsers().exchange(users.release()); }
+void publish(std::unique_ptr<Users> users) {
+    delete currentUsers().exchange(users.release());
+}
 
-std::unique_ptr<Users> editableUsers() { return std::make_unique<Users>(*currentUsers().load()); }
+std::unique_ptr<Users> editableUsers() {
+    return std::make_unique<Users>(*currentUsers().load());
+}
 
-Units unitsOf(const KelWstring& text) { return Units(text.c_str(), text.length()); }
+Units unitsOf(const KelWstring& text) {
+    return Units(text.c_str(), text.length());
+}
 
 }  // namespace
 
@@ -66,8 +72,9 @@ bool KelInitialisationDataBase::getWebUserNameValue(const KelWstring& user, cons
                                                     const KelWstring& fallback) const {
     kelstandin::supportPoint(Op::GetWebUserNameValue);
     if (kelstandin::instrumented())
-        kelstandin::recordCall({Op::GetWebUserNameValue, {unitsOf(user), unitsOf(key), unitsOf(value), unitsOf(fallback)},
-         {inherit}});
+        kelstandin::recordCall({Op::GetWebUserNameValue,
+                                {unitsOf(user), unitsOf(key), unitsOf(value), unitsOf(fallback)},
+                                {inherit}});
     const Users& users = *currentUsers().load(std::memory_order_acquire);
     const auto section = users.entries.find(unitsOf(iSection));
     if (section != users.entries.end()) {
@@ -80,7 +87,8 @@ bool KelInitialisationDataBase::getWebUserNameValue(const KelWstring& user, cons
         }
     }
     if (users.writeOnMiss)
-        value = KelWstring(users.missValue.data(), static_cast<unsigned int>(users.missValue.size()));
+        value =
+            KelWstring(users.missValue.data(), static_cast<unsigned int>(users.missValue.size()));
     return false;
 }
 

@@ -141,13 +141,16 @@ void setRecordHook(std::function<void(const Record&)> hook) {
     state.hook = std::move(hook);
 }
 
-void setLogFilter(int level) { KelLog::iEffectiveLogFilter = static_cast<KelLog::LogFilter>(level); }
+void setLogFilter(int level) {
+    KelLog::iEffectiveLogFilter = static_cast<KelLog::LogFilter>(level);
+}
 
 }  // namespace kelstandin
 
 int KelLog::writeEntry(const char* function) {
     const int token = kelstandin::nextTraceToken();
-    kelstandin::finishRecord(kelstandin::beginRecord(Op::WriteEntry, "writeEntry", function, token));
+    kelstandin::finishRecord(
+        kelstandin::beginRecord(Op::WriteEntry, "writeEntry", function, token));
     return token;
 }
 
@@ -157,7 +160,9 @@ void KelLog::writeExit(const char* function, int token) {
 
 KelLog::Item::Item(Record* record) : iRecord(record) {}
 
-KelLog::Item::~Item() { kelstandin::finishRecord(iRecord); }
+KelLog::Item::~Item() {
+    kelstandin::finishRecord(iRecord);
+}
 
 KelLog::Item& KelLog::Item::operator<<(const char* text) {
     appendInsert(iRecord, textInsert(Insert::Text, text));
@@ -187,7 +192,9 @@ KelLog::Item& KelLog::Item::operator<<(const std::string& text) {
 
 KelLog::FastItem::FastItem(Record* record) : iRecord(record) {}
 
-KelLog::FastItem::~FastItem() { kelstandin::finishRecord(iRecord); }
+KelLog::FastItem::~FastItem() {
+    kelstandin::finishRecord(iRecord);
+}
 
 KelLog::FastItem& KelLog::FastItem::operator<<(const bool& value) {
     Insert insert{Insert::Bool};

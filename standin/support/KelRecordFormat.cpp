@@ -11,13 +11,13 @@ namespace {
 void appendEscapedPoint(std::string& out, unsigned long point) {
     char buffer[24];
     switch (point) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    case 0: out += "\\0"; return;
-    default: break;
+        case '"': out += "\\\""; return;
+        case '\\': out += "\\\\"; return;
+        case '\n': out += "\\n"; return;
+        case '\r': out += "\\r"; return;
+        case '\t': out += "\\t"; return;
+        case 0: out += "\\0"; return;
+        default: break;
     }
     const bool control = point < 0x20 || (point >= 0x7F && point < 0xA0) || point == 0x2028 ||
                          point == 0x2029 || (point >= 0xD800 && point < 0xE000);
@@ -44,13 +44,15 @@ std::string quotedUnits(const Units& units) {
     return out + "\"";
 }
 
-std::string quotedText(const std::string& text) { return quotedUnits(fromUtf8(text)); }
+std::string quotedText(const std::string& text) {
+    return quotedUnits(fromUtf8(text));
+}
 
 }  // namespace
 
 std::string formatRecord(const Record& record) {
-    std::string line = record.kind + " token=" + std::to_string(record.token) + " " +
-                       quotedText(record.function);
+    std::string line =
+        record.kind + " token=" + std::to_string(record.token) + " " + quotedText(record.function);
     if (record.kind == "Error" || record.kind == "Exception") {
         char message[16];
         std::snprintf(message, sizeof message, "0x%08X", static_cast<unsigned int>(record.message));
@@ -59,15 +61,15 @@ std::string formatRecord(const Record& record) {
     }
     for (const Insert& insert : record.inserts) {
         switch (insert.kind) {
-        case Insert::Bool: line += insert.flag ? " true" : " false"; break;
-        case Insert::Text:
-        case Insert::StdString: line += " " + quotedText(insert.text); break;
-        case Insert::Wide: line += " " + quotedUnits(insert.wide); break;
-        case Insert::Int: line += " " + std::to_string(insert.number); break;
-        case Insert::Unsigned64:
-            line += " " + std::to_string(static_cast<unsigned long long>(insert.number));
-            break;
-        case Insert::End: break;
+            case Insert::Bool: line += insert.flag ? " true" : " false"; break;
+            case Insert::Text:
+            case Insert::StdString: line += " " + quotedText(insert.text); break;
+            case Insert::Wide: line += " " + quotedUnits(insert.wide); break;
+            case Insert::Int: line += " " + std::to_string(insert.number); break;
+            case Insert::Unsigned64:
+                line += " " + std::to_string(static_cast<unsigned long long>(insert.number));
+                break;
+            case Insert::End: break;
         }
     }
     return line;

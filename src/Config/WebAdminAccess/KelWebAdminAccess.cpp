@@ -62,7 +62,9 @@ constexpr const char kProcessWebByPassRequest[] =
     "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassRequest";
 
 // The filter is read anew at every test, so each record is decided by itself.
-bool traceGateOpen() { return KelLog::iEffectiveLogFilter >= KelLog::kTrace; }
+bool traceGateOpen() {
+    return KelLog::iEffectiveLogFilter >= KelLog::kTrace;
+}
 
 // ---- trace records --------------------------------------------------------
 
@@ -324,9 +326,8 @@ jstring getWebUserRole(JNIEnv* env, jstring jData, jstring jUserName) {
         result = roleResult(env, token, role, userName);
     } else {
         // The role value is not cleared: the generic lookup sees what the user lookup left.
-        found = initialisationData.getWebUserNameValue(KelWstring(KELW("*")),
-                                                       KelWstring(KELW("role")), role, false,
-                                                       KelWstring(kNoText));
+        found = initialisationData.getWebUserNameValue(
+            KelWstring(KELW("*")), KelWstring(KELW("role")), role, false, KelWstring(kNoText));
         writeTraceRecord(kGetWebUserRole, token, "looked up generic; exists", found);
         result = found ? roleResult(env, token, role, userName) : env->NewStringUTF("");
     }
@@ -386,8 +387,7 @@ JNIEXPORT jstring JNICALL Java_com_tevo_broker_config_webadmin_WebAdminBrokerPro
     if (refusedAsNull(env, data, "getWebUserRole: data is null") ||
         refusedAsNull(env, userName, "getWebUserRole: userName is null"))
         return nullptr;
-    return callGuarded(env, jstring(nullptr),
-                       [&] { return getWebUserRole(env, data, userName); });
+    return callGuarded(env, jstring(nullptr), [&] { return getWebUserRole(env, data, userName); });
 }
 
 JNIEXPORT jboolean JNICALL
@@ -396,9 +396,8 @@ Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isBrokerEGReadAuthori
     if (refusedAsNull(env, first, "_isBrokerEGReadAuthorized: first is null") ||
         refusedAsNull(env, second, "_isBrokerEGReadAuthorized: second is null"))
         return JNI_FALSE;
-    return callGuarded(env, jboolean(JNI_FALSE), [&] {
-        return isBrokerEGReadAuthorized(env, first, second, third, fourth);
-    });
+    return callGuarded(env, jboolean(JNI_FALSE),
+                       [&] { return isBrokerEGReadAuthorized(env, first, second, third, fourth); });
 }
 
 JNIEXPORT jboolean JNICALL
