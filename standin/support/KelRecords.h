@@ -18,7 +18,8 @@ void finishRecord(KelLog::Record* record) noexcept;
 int nextTraceToken();
 // Raises the KelRecoverableException of an injected fault at `op`.
 [[noreturn]] void raiseInjectedFault(Op op);
-// Raises at a failing fault point of the support or deployment stand-in.
-void supportPoint(Op op);
+// Raises at a failing fault point of the support or deployment stand-in;
+// exported, since the deployment stand-in calls it.
+KEL_SUPPORT_API void supportPoint(Op op);
 
 }  // namespace kelstandin
