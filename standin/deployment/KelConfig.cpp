@@ -54,7 +54,7 @@ bool parseType(const std::string& text, int& type) {
 
 bool checkStatement(const std::vector<std::string>& fields, std::string& why) {
     const std::string& verb = fields[0];
-    const std::size_t arity = verb == "user"                ? 5
+    const std::size_t arity = verb == "user"                ? 4
                               : verb == "grant-eg"          ? 4
                               : verb == "grant-datacapture" ? 1
                               : verb == "bypass"            ? 3
