@@ -1,0 +1,419 @@
+// Native methods of com.tevo.broker.standin.StandinControl: the stand-ins'
+// control API, for tests and tools that run in a JVM. Test-only.
+//
+// Strings cross unit for unit (GetStringChars/NewString with explicit
+// lengths). Every method runs inside `guarded`, so no C++ exception reaches
+// the JVM, and every local reference made in a loop is deleted in the loop,
+// so no call outgrows the JVM's local reference capacity.
+#include "com_tevo_broker_standin_StandinControl.h"
+
+#include "KelStandinControl.h"
+
+#include <jni.h>
+
+#include <exception>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+using kelstandin::Op;
+using kelstandin::Units;
+
+namespace {
+
+// A Java exception is pending already; the method only has to return.
+struct JavaExceptionPending {};
+
+// The Java exception to raise for a refused call.
+struct Refusal {
+    const char* className;
+    std::string message;
+};
+
+Refusal nullArgument(const std::string& name) {
+    return {"java/lang/NullPointerException", name + " is null"};
+}
+
+Refusal badArgument(const std::string& message) {
+    return {"java/lang/IllegalArgumentException", message};
+}
+
+// Deletes a local reference when it goes. A null reference from the JVM
+// means that it has raised, so it is not accepted.
+template <typename Reference>
+class LocalRef {
+public:
+    LocalRef(JNIEnv* env, Reference reference) : iEnv(env), iReference(reference) {
+        if (reference == nullptr)
+            throw JavaExceptionPending();
+    }
+    ~LocalRef() {
+        if (iReference != nullptr)
+            iEnv->DeleteLocalRef(iReference);
+    }
+    LocalRef(LocalRef&& other) noexcept
+        : iEnv(other.iEnv), iReference(std::exchange(other.iReference, nullptr)) {}
+    LocalRef(const LocalRef&) = delete;
+    LocalRef& operator=(const LocalRef&) = delete;
+
+    Reference get() const { return iReference; }
+    // Hands the reference to the Java caller.
+    Reference release() { return std::exchange(iReference, nullptr); }
+
+private:
+    JNIEnv* iEnv;
+    Reference iReference;
+};
+
+void checkNoJavaException(JNIEnv* env) {
+    if (env->ExceptionCheck())
+        throw JavaExceptionPending();
+}
+
+// Holds the characters of a Java string and gives them back when it goes.
+class StringChars {
+public:
+    StringChars(JNIEnv* env, jstring text)
+        : iEnv(env), iText(text), iChars(env->GetStringChars(text, nullptr)) {
+        if (iChars == nullptr)
+            throw JavaExceptionPending();
+    }
+    ~StringChars() { iEnv->ReleaseStringChars(iText, iChars); }
+    StringChars(const StringChars&) = delete;
+    StringChars& operator=(const StringChars&) = delete;
+
+    const KelWchar* units() const { return reinterpret_cast<const KelWchar*>(iChars); }
+
+private:
+    JNIEnv* iEnv;
+    jstring iText;
+    const jchar* iChars;
+};
+
+Units unitsOf(JNIEnv* env, jstring text, const char* name) {
+    if (text == nullptr)
+        throw nullArgument(name);
+    const jsize length = env->GetStringLength(text);
+    const StringChars chars(env, text);
+    return Units(chars.units(), static_cast<std::size_t>(length));
+}
+
+// A file name for the C library: the units as UTF-8.
+std::string pathOf(JNIEnv* env, jstring text, const char* name) {
+    return kelstandin::toUtf8(unitsOf(env, text, name));
+}
+
+jstring newJavaString(JNIEnv* env, const Units& units) {
+    return env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                          static_cast<jsize>(units.size()));
+}
+
+LocalRef<jobjectArray> newStringArray(JNIEnv* env, const std::vector<Units>& strings) {
+    const LocalRef<jclass> stringClass(env, env->FindClass("java/lang/String"));
+    LocalRef<jobjectArray> array(
+        env, env->NewObjectArray(static_cast<jsize>(strings.size()), stringClass.get(), nullptr));
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const LocalRef<jstring> element(env, newJavaString(env, strings[i]));
+        env->SetObjectArrayElement(array.get(), static_cast<jsize>(i), element.get());
+        checkNoJavaException(env);
+    }
+    return array;
+}
+
+// Raises the Java exception with a message made by NewString, so that any
+// text in it (a file name, say) arrives as it is.
+void raise(JNIEnv* env, const char* className, const std::string& message) {
+    if (env->ExceptionCheck())
+        return;
+    const jclass type = env->FindClass(className);
+    if (type == nullptr)
+        return;
+    const jmethodID constructor = env->GetMethodID(type, "<init>", "(Ljava/lang/String;)V");
+    if (constructor == nullptr)
+        return;
+    const jstring text = newJavaString(env, kelstandin::fromUtf8(message));
+    if (text == nullptr)
+        return;
+    const jobject exception = env->NewObject(type, constructor, text);
+    if (exception != nullptr)
+        env->Throw(static_cast<jthrowable>(exception));
+}
+
+void reportCurrentException(JNIEnv* env) noexcept {
+    try {
+        try {
+            throw;
+        } catch (const JavaExceptionPending&) {
+        } catch (const Refusal& refusal) {
+            raise(env, refusal.className, refusal.message);
+        } catch (const std::bad_alloc&) {
+            raise(env, "java/lang/OutOfMemoryError", "stand-in control: native memory exhausted");
+        } catch (const std::exception& failure) {
+            raise(env, "java/lang/RuntimeException", failure.what());
+        } catch (...) {
+            raise(env, "java/lang/RuntimeException", "stand-in control: unknown native exception");
+        }
+    } catch (...) {
+        // Building the message failed; an exception without a message will do.
+        if (env->ExceptionCheck())
+            return;
+        const jclass type = env->FindClass("java/lang/OutOfMemoryError");
+        if (type != nullptr)
+            env->ThrowNew(type, "");
+    }
+}
+
+// Runs a native method's work; whatever it raises becomes a pending Java
+// exception, and the method returns a zero or null result.
+template <typename Work>
+auto guarded(JNIEnv* env, Work work) noexcept -> decltype(work()) {
+    typedef decltype(work()) Result;
+    try {
+        return work();
+    } catch (...) {
+        reportCurrentException(env);
+    }
+    return Result();
+}
+
+// The stand-ins' operations under the names of their enumerators.
+struct NamedOp {
+    const char* name;
+    Op op;
+};
+
+constexpr NamedOp kOps[] = {
+    {"StringFromUnits", Op::StringFromUnits},
+    {"StringFromText", Op::StringFromText},
+    {"StringCopy", Op::StringCopy},
+    {"StringAssign", Op::StringAssign},
+    {"WriteEntry", Op::WriteEntry},
+    {"WriteExit", Op::WriteExit},
+    {"FastEntryItem", Op::FastEntryItem},
+    {"FastExitItem", Op::FastExitItem},
+    {"FastTraceItem", Op::FastTraceItem},
+    {"TraceItem", Op::TraceItem},
+    {"ErrorItem", Op::ErrorItem},
+    {"ExceptionDetails", Op::ExceptionDetails},
+    {"RecoverableException", Op::RecoverableException},
+    {"ThrowSelf", Op::ThrowSelf},
+    {"InitialisationData", Op::InitialisationData},
+    {"GetWebUserNameValue", Op::GetWebUserNameValue},
+    {"SecurityManagerInstance", Op::SecurityManagerInstance},
+    {"IsBrokerEGReadAuthorized", Op::IsBrokerEGReadAuthorized},
+    {"GetDataAuthorization", Op::GetDataAuthorization},
+    {"CacheInstance", Op::CacheInstance},
+    {"ProcessWebByPassRequest", Op::ProcessWebByPassRequest},
+};
+
+Op opNamed(const Units& name) {
+    for (const NamedOp& entry : kOps) {
+        if (kelstandin::fromUtf8(entry.name) == name)
+            return entry.op;
+    }
+    throw badArgument("no stand-in operation is named '" + kelstandin::toUtf8(name) + "'");
+}
+
+const char* nameOf(Op op) {
+    for (const NamedOp& entry : kOps) {
+        if (entry.op == op)
+            return entry.name;
+    }
+    return kelstandin::opName(op);
+}
+
+kelstandin::Sink sinkNamed(const Units& kind) {
+    if (kind == kelstandin::fromUtf8("stderr"))
+        return kelstandin::Sink::StandardError;
+    if (kind == kelstandin::fromUtf8("file"))
+        return kelstandin::Sink::File;
+    if (kind == kelstandin::fromUtf8("discard"))
+        return kelstandin::Sink::Discard;
+    throw badArgument("sink kind '" + kelstandin::toUtf8(kind) +
+                      "' is none of \"stderr\", \"file\", \"discard\"");
+}
+
+// Array elements are fetched one at a time and let go at once.
+Units elementUnits(JNIEnv* env, jobjectArray array, jsize index) {
+    const jobject element = env->GetObjectArrayElement(array, index);
+    checkNoJavaException(env);
+    if (element == nullptr)
+        throw nullArgument("keysAndValues[" + std::to_string(index) + "]");
+    const LocalRef<jstring> text(env, static_cast<jstring>(element));
+    return unitsOf(env, text.get(), "keysAndValues");
+}
+
+std::vector<std::pair<Units, Units>> pairsOf(JNIEnv* env, jobjectArray keysAndValues) {
+    if (keysAndValues == nullptr)
+        throw nullArgument("keysAndValues");
+    const jsize length = env->GetArrayLength(keysAndValues);
+    if (length % 2 != 0)
+        throw badArgument("keysAndValues holds " + std::to_string(length) +
+                          " strings, not key/value pairs");
+    std::vector<std::pair<Units, Units>> pairs;
+    pairs.reserve(static_cast<std::size_t>(length / 2));
+    for (jsize i = 0; i < length; i += 2) {
+        Units key = elementUnits(env, keysAndValues, i);
+        pairs.emplace_back(std::move(key), elementUnits(env, keysAndValues, i + 1));
+    }
+    return pairs;
+}
+
+LocalRef<jbooleanArray> newBooleanArray(JNIEnv* env, const std::vector<bool>& flags) {
+    LocalRef<jbooleanArray> array(env, env->NewBooleanArray(static_cast<jsize>(flags.size())));
+    const std::vector<jboolean> values(flags.begin(), flags.end());
+    if (!values.empty()) {
+        env->SetBooleanArrayRegion(array.get(), 0, static_cast<jsize>(values.size()),
+                                   values.data());
+        checkNoJavaException(env);
+    }
+    return array;
+}
+
+constexpr const char kCallClass[] = "com/tevo/broker/standin/StandinControl$Call";
+constexpr const char kCallConstructor[] = "(Ljava/lang/String;[Ljava/lang/String;[ZJ)V";
+
+jobjectArray newCallArray(JNIEnv* env, const std::vector<kelstandin::Call>& calls) {
+    const LocalRef<jclass> callClass(env, env->FindClass(kCallClass));
+    const jmethodID constructor = env->GetMethodID(callClass.get(), "<init>", kCallConstructor);
+    checkNoJavaException(env);
+    LocalRef<jobjectArray> array(
+        env, env->NewObjectArray(static_cast<jsize>(calls.size()), callClass.get(), nullptr));
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const kelstandin::Call& call = calls[i];
+        const LocalRef<jstring> op(env, env->NewStringUTF(nameOf(call.op)));
+        const LocalRef<jobjectArray> strings = newStringArray(env, call.strings);
+        const LocalRef<jbooleanArray> flags = newBooleanArray(env, call.flags);
+        const LocalRef<jobject> element(
+            env, env->NewObject(callClass.get(), constructor, op.get(), strings.get(), flags.get(),
+                                static_cast<jlong>(call.number)));
+        env->SetObjectArrayElement(array.get(), static_cast<jsize>(i), element.get());
+        checkNoJavaException(env);
+    }
+    return array.release();
+}
+
+}  // namespace
+
+// ---- exports ----------------------------------------------------------------
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_loadConfig(JNIEnv* env, jclass,
+                                                                              jstring path) {
+    guarded(env, [&] {
+        std::string error;
+        if (!kelstandin::loadConfig(pathOf(env, path, "path"), &error))
+            throw badArgument(error);
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setLogFilter(JNIEnv* env, jclass,
+                                                                                jint level) {
+    guarded(env, [&] { kelstandin::setLogFilter(level); });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_captureRecords(JNIEnv* env,
+                                                                                  jclass,
+                                                                                  jboolean on) {
+    guarded(env, [&] { kelstandin::captureRecords(on == JNI_TRUE); });
+}
+
+JNIEXPORT jobjectArray JNICALL
+Java_com_tevo_broker_standin_StandinControl_takeRecordLines(JNIEnv* env, jclass) {
+    return guarded(env, [&] {
+        std::vector<Units> lines;
+        for (const kelstandin::Record& record : kelstandin::takeRecords())
+            lines.push_back(kelstandin::fromUtf8(record.text));
+        return newStringArray(env, lines).release();
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setSink(JNIEnv* env, jclass,
+                                                                           jstring kind,
+                                                                           jstring path) {
+    guarded(env, [&] {
+        const kelstandin::Sink sink = sinkNamed(unitsOf(env, kind, "kind"));
+        kelstandin::setSink(
+            sink, sink == kelstandin::Sink::File ? pathOf(env, path, "path") : std::string());
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_clearUsers(JNIEnv* env, jclass) {
+    guarded(env, [&] { kelstandin::clearUsers(); });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setUserValue(
+    JNIEnv* env, jclass, jstring section, jstring user, jstring key, jstring value) {
+    guarded(env, [&] {
+        kelstandin::setUserValue(unitsOf(env, section, "section"), unitsOf(env, user, "user"),
+                                 unitsOf(env, key, "key"), unitsOf(env, value, "value"));
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setMissValue(JNIEnv* env, jclass,
+                                                                                jstring value) {
+    guarded(env, [&] {
+        if (value == nullptr) {
+            kelstandin::setMissValue(nullptr);
+        } else {
+            const Units units = unitsOf(env, value, "value");
+            kelstandin::setMissValue(&units);
+        }
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_clearPolicy(JNIEnv* env,
+                                                                               jclass) {
+    guarded(env, [&] { kelstandin::clearPolicy(); });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_grantBrokerEGRead(
+    JNIEnv* env, jclass, jstring broker, jstring executionGroup, jstring user, jstring role) {
+    guarded(env, [&] {
+        kelstandin::grantBrokerEGRead(unitsOf(env, broker, "broker"),
+                                      unitsOf(env, executionGroup, "executionGroup"),
+                                      unitsOf(env, user, "user"), unitsOf(env, role, "role"));
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_grantDataCaptureRead(
+    JNIEnv* env, jclass, jstring resource) {
+    guarded(env, [&] { kelstandin::grantDataCaptureRead(unitsOf(env, resource, "resource")); });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setBypassAnswer(
+    JNIEnv* env, jclass, jint type, jobjectArray keysAndValues) {
+    guarded(env, [&] { kelstandin::setBypassAnswer(type, pairsOf(env, keysAndValues)); });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_clearBypassAnswers(JNIEnv* env,
+                                                                                      jclass) {
+    guarded(env, [&] { kelstandin::clearBypassAnswers(); });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setInstrumented(JNIEnv* env,
+                                                                                   jclass,
+                                                                                   jboolean on) {
+    guarded(env, [&] { kelstandin::setInstrumented(on == JNI_TRUE); });
+}
+
+JNIEXPORT jlong JNICALL Java_com_tevo_broker_standin_StandinControl_liveStrings(JNIEnv* env,
+                                                                                jclass) {
+    return guarded(env, [&] { return static_cast<jlong>(kelstandin::liveStrings()); });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_failOp(JNIEnv* env, jclass,
+                                                                          jstring opName,
+                                                                          jint occurrence) {
+    guarded(env, [&] { kelstandin::failOp(opNamed(unitsOf(env, opName, "opName")), occurrence); });
+}
+
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_resetInstrumentation(JNIEnv* env,
+                                                                                        jclass) {
+    guarded(env, [&] { kelstandin::resetInstrumentation(); });
+}
+
+JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_standin_StandinControl_takeCalls(JNIEnv* env,
+                                                                                     jclass) {
+    return guarded(env, [&] { return newCallArray(env, kelstandin::takeCalls()); });
+}
