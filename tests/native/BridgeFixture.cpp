@@ -1,0 +1,195 @@
+#include "BridgeFixture.h"
+
+#include "com_tevo_broker_config_webadmin_WebAdminBrokerProxy.h"
+
+#include <cstdio>
+#include <map>
+
+namespace bridgetest {
+namespace {
+
+std::string quoted(const std::string& value) {
+    std::string out = "\"";
+    for (const char c : value) {
+        const unsigned char unit = static_cast<unsigned char>(c);
+        if (unit >= 0x20 && unit < 0x7F && c != '"' && c != '\\') {
+            out += c;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", unit);
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+std::string quoted(const Units& units) {
+    std::string out = "\"";
+    for (const KelWchar unit : units) {
+        const unsigned int value = static_cast<unsigned int>(unit) & 0xFFFFu;
+        if (value >= 0x20 && value < 0x7F && value != '"' && value != '\\') {
+            out += static_cast<char>(value);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", value);
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+// Gives each distinct non-zero token a label in order of first appearance.
+class TokenLabels {
+public:
+    std::string operator()(int token) {
+        if (token == 0)
+            return "0";
+        const auto found = iLabels.emplace(token, static_cast<int>(iLabels.size()) + 1).first;
+        return "#" + std::to_string(found->second);
+    }
+
+private:
+    std::map<int, int> iLabels;
+};
+
+std::string describeRecord(const std::string& kind, const std::string& function,
+                           const std::string& token, int message,
+                           const std::vector<Insert>& inserts) {
+    std::string line = kind + " " + function + " token=" + token;
+    if (kind == "Error" || kind == "Exception") {
+        char number[16];
+        std::snprintf(number, sizeof number, " 0x%08X", static_cast<unsigned int>(message));
+        line += number;
+    }
+    for (const Insert& insert : inserts)
+        line += " " + describe(insert);
+    return line;
+}
+
+}  // namespace
+
+Insert wide(const Units& units) {
+    Insert insert(Insert::Wide);
+    insert.wide = units;
+    return insert;
+}
+
+Insert text(const char* value) {
+    Insert insert(Insert::Text);
+    insert.text = value;
+    return insert;
+}
+
+Insert flag(bool value) {
+    Insert insert(Insert::Bool);
+    insert.flag = value;
+    return insert;
+}
+
+Insert number(int value) {
+    Insert insert(Insert::Int);
+    insert.number = value;
+    return insert;
+}
+
+Insert unsigned64(std::uint64_t value) {
+    Insert insert(Insert::Unsigned64);
+    insert.number = static_cast<long long>(value);
+    return insert;
+}
+
+Insert stdString(const std::string& value) {
+    Insert insert(Insert::StdString);
+    insert.text = value;
+    return insert;
+}
+
+Insert end() {
+    return Insert(Insert::End);
+}
+
+std::string describe(const Insert& insert) {
+    switch (insert.kind) {
+        case Insert::Bool: return insert.flag ? "true" : "false";
+        case Insert::Text: return "text" + quoted(insert.text);
+        case Insert::Wide: return "wide" + quoted(insert.wide);
+        case Insert::Int: return "int:" + std::to_string(insert.number);
+        case Insert::Unsigned64:
+            return "u64:" + std::to_string(static_cast<unsigned long long>(insert.number));
+        case Insert::StdString: return "string" + quoted(insert.text);
+        case Insert::End: return "end";
+    }
+    return "?";
+}
+
+std::vector<std::string> describe(const std::vector<kelstandin::Record>& records) {
+    TokenLabels label;
+    std::vector<std::string> lines;
+    for (const kelstandin::Record& record : records)
+        lines.push_back(describeRecord(record.kind, record.function, label(record.token),
+                                       record.message, record.inserts));
+    return lines;
+}
+
+std::vector<std::string> describe(const std::vector<ExpectedRecord>& records) {
+    TokenLabels label;
+    std::vector<std::string> lines;
+    for (const ExpectedRecord& record : records)
+        lines.push_back(describeRecord(record.kind, record.function, label(record.token),
+                                       record.message, record.inserts));
+    return lines;
+}
+
+std::vector<ExpectedRecord> toKelWstringRecords(int token, const Units& units) {
+    return {{"writeEntry", kToKelWstring, token, {}},
+            {"FastExit", kToKelWstring, token, {wide(units), end()}}};
+}
+
+void BridgeTest::SetUp() {
+    iFilterAtStart = KelLog::iEffectiveLogFilter;
+    kelstandin::setInstrumented(true);
+    kelstandin::resetInstrumentation();
+    kelstandin::setSink(kelstandin::Sink::Discard);
+    kelstandin::captureRecords(true);
+    kelstandin::setRecordHook(nullptr);
+    kelstandin::clearUsers();
+    kelstandin::setMissValue(nullptr);
+    kelstandin::clearPolicy();
+    kelstandin::clearBypassAnswers();
+    openTraceGate();
+    iLiveStringsAtStart = kelstandin::liveStrings();
+}
+
+void BridgeTest::TearDown() {
+    kelstandin::setRecordHook(nullptr);
+    kelstandin::resetInstrumentation();
+    EXPECT_EQ(kelstandin::liveStrings(), iLiveStringsAtStart)
+        << "every KelWstring made for a call is released by its end";
+    EXPECT_EQ(iJni.charactersHeld(), 0) << "Java characters are given back";
+    kelstandin::captureRecords(false);
+    kelstandin::setLogFilter(iFilterAtStart);
+}
+
+jboolean BridgeTest::isBrokerEGReadAuthorized(jstring first, jstring second, jstring third,
+                                              jstring fourth) {
+    return Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isBrokerEGReadAuthorized(
+        &iJni, nullptr, first, second, third, fourth);
+}
+
+jboolean BridgeTest::isDataCaptureReadAuthorized(jstring resource) {
+    return Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isDataCaptureReadAuthorized(
+        &iJni, nullptr, resource);
+}
+
+jstring BridgeTest::getWebUserRole(jstring data, jstring userName) {
+    return Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy_getWebUserRole(&iJni, nullptr,
+                                                                                   data, userName);
+}
+
+jobjectArray BridgeTest::processWebByPassRequest(jint type, jstring first, jstring second,
+                                                 jstring third) {
+    return Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassRequest(
+        &iJni, nullptr, type, first, second, third);
+}
+
+}  // namespace bridgetest
