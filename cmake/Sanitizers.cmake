@@ -1,0 +1,37 @@
+# One sanitizer for the whole build (bridge, stand-ins and tests), chosen by
+# the sanitizer presets:
+#   address  AddressSanitizer with UndefinedBehaviorSanitizer; every report is fatal
+#   thread   ThreadSanitizer
+set(WEBADMIN_SANITIZER "" CACHE STRING "Sanitizer for the whole build: address, thread or empty")
+set_property(CACHE WEBADMIN_SANITIZER PROPERTY STRINGS "" address thread)
+
+if(WEBADMIN_SANITIZER STREQUAL "address")
+  set(webadmin_sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=all)
+elseif(WEBADMIN_SANITIZER STREQUAL "thread")
+  set(webadmin_sanitizer_flags -fsanitize=thread)
+elseif(NOT WEBADMIN_SANITIZER STREQUAL "")
+  message(FATAL_ERROR "WEBADMIN_SANITIZER must be address, thread or empty, not ${WEBADMIN_SANITIZER}")
+endif()
+
+if(DEFINED webadmin_sanitizer_flags)
+  add_compile_options(${webadmin_sanitizer_flags} -fno-omit-frame-pointer)
+  add_link_options(${webadmin_sanitizer_flags})
+endif()
+
+# What a test that starts a JVM adds to its ENVIRONMENT_MODIFICATION. A JVM is
+# not built with the sanitizer, so its runtime must be preloaded for the
+# sanitized libraries to load, and the C++ runtime with it: the java launcher
+# loads that only later, too late for the sanitizer to intercept a throw.
+# LeakSanitizer is off there: it fails at JVM exit. HotSpot takes SIGSEGV for
+# its own checks, so the sanitizer leaves that signal alone.
+set(WEBADMIN_JVM_SANITIZER_ENVIRONMENT)
+if(WEBADMIN_SANITIZER STREQUAL "address")
+  foreach(library asan stdc++)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=lib${library}.so
+                    OUTPUT_VARIABLE ${library}_runtime OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+  set(WEBADMIN_JVM_SANITIZER_ENVIRONMENT
+      "LD_PRELOAD=set:${asan_runtime}:${stdc++_runtime}"
+      "ASAN_OPTIONS=set:detect_leaks=0:handle_segv=0")
+endif()
