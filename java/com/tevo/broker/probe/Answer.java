@@ -1,0 +1,66 @@
+package com.tevo.broker.probe;
+
+import java.io.PrintStream;
+import java.util.ArrayList;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+
+/** What one command found: its fields for JSON, its lines for people, and the trace of its call. */
+final class Answer {
+    private final Map<String, Object> fields = new LinkedHashMap<>();
+    private final List<String> lines = new ArrayList<>();
+    private List<String> trace;
+
+    Answer(Command command) { fields.put("command", command.name); }
+
+    /** Adds a field to the JSON form only. */
+    Answer field(String name, Object value) {
+        fields.put(name, value);
+        return this;
+    }
+
+    /** Adds a line to the text form only. */
+    Answer line(String text) {
+        lines.add(text);
+        return this;
+    }
+
+    /** The records of the call, shown under the answer. */
+    void trace(List<String> records) { trace = records; }
+
+    void print(PrintStream out, boolean json) {
+        if (json) {
+            Map<String, Object> object = new LinkedHashMap<>(fields);
+            if (trace != null) {
+                object.put("trace", trace);
+            }
+            out.println(Json.write(object));
+            return;
+        }
+        lines.forEach(out::println);
+        if (trace != null) {
+            printTrace(out, trace);
+        }
+    }
+
+    static void printTrace(PrintStream out, List<String> records) {
+        int count = records.size();
+        out.println("trace: "
+            + (count == 0 ? "no records" : count + (count == 1 ? " record" : " records")));
+        records.forEach(record -> out.println("  " + record));
+    }
+
+    /** Two columns, the first as wide as its widest cell. */
+    static List<String> table(List<String[]> rows) {
+        int width = 0;
+        for (String[] row : rows) {
+            width = Math.max(width, row[0].length());
+        }
+        List<String> table = new ArrayList<>();
+        for (String[] row : rows) {
+            table.add(String.format("%-" + width + "s  %s", row[0], row[1]).stripTrailing());
+        }
+        return table;
+    }
+}

@@ -1,0 +1,76 @@
+package com.tevo.broker.probe;
+
+import java.util.List;
+
+/** The tool's commands: their names, arguments and help. */
+enum Command {
+    ROLE("role", "DATA USER", 2, 2, "the role of web user USER in initialisation data DATA",
+        "Calls getWebUserRole(DATA, USER) once and prints the role: the one found for\n"
+            + "USER, else the one of the generic entry \"*\". A generic role \"*\" comes back\n"
+            + "as USER's own name, no role at all as the empty string. On the stand-in\n"
+            + "platform DATA names a section of the configuration."),
+    EG_READ("eg-read", "BROKER EXECUTION_GROUP [USER] [ROLE]", 2, 4,
+        "may USER with ROLE read an execution group",
+        "Calls _isBrokerEGReadAuthorized once and prints whether the security manager\n"
+            + "authorises reading. USER and ROLE left out are passed as null, which\n"
+            + "stands for the empty string."),
+    DATACAPTURE_READ("datacapture-read", "RESOURCE", 1, 1, "may a data capture resource be read",
+        "Calls _isDataCaptureReadAuthorized(RESOURCE) once and prints whether reading\n"
+            + "the data capture resource is authorised."),
+    BYPASS("bypass", "TYPE FIRST SECOND [THIRD]", 3, 4, "the answer to a web bypass request",
+        "Calls _processWebByPassRequest once and prints the answer's key/value pairs as\n"
+            + "a table, keys ascending. TYPE is a 32-bit integer (0 status, 1 properties,\n"
+            + "2 resources; any other is passed as it is). THIRD left out is passed as null."),
+    DOCTOR("doctor", "", 0, 0, "check that the library loads and answers",
+        "Loads the library and reports where it was found, the JVM and the platform\n"
+            + "libraries, whether each of the four native methods resolves (each is\n"
+            + "called once), the trace gate's state and the configuration in use.\n"
+            + "Exits 1 when anything is missing."),
+    DEMO("demo", "", 0, 0, "a short session of every command",
+        "Runs doctor, then each question a few times against the configuration in use\n"
+            + "(the embedded sample unless --config is given), printing each command line\n"
+            + "before its output; the last one is traced.");
+
+    final String name;
+    final String arguments;
+    final int fewest;
+    final int most;
+    final String summary;
+    final String description;
+
+    Command(
+        String name, String arguments, int fewest, int most, String summary, String description) {
+        this.name = name;
+        this.arguments = arguments;
+        this.fewest = fewest;
+        this.most = most;
+        this.summary = summary;
+        this.description = description;
+    }
+
+    static Command named(String name) throws ProbeError {
+        for (Command command : values()) {
+            if (command.name.equals(name)) {
+                return command;
+            }
+        }
+        throw ProbeError.badInput("unknown command '" + name + "' (see 'webadmin-probe --help')");
+    }
+
+    String usage() {
+        return "webadmin-probe [OPTIONS] " + name + (arguments.isEmpty() ? "" : " " + arguments);
+    }
+
+    void checkArgumentCount(List<String> given) throws ProbeError {
+        String[] names = arguments.split(" ");
+        if (given.size() < fewest) {
+            throw ProbeError.badInput(
+                name + ": missing argument " + names[given.size()] + " (usage: " + usage() + ")");
+        }
+        if (given.size() > most) {
+            throw ProbeError.badInput(name + ": too many arguments (usage: " + usage() + ")");
+        }
+    }
+
+    String help() { return "Usage: " + usage() + "\n\n" + description + "\n"; }
+}

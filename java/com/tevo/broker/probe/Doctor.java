@@ -1,0 +1,185 @@
+package com.tevo.broker.probe;
+
+import com.tevo.broker.config.webadmin.WebAdminBrokerProxy;
+import java.io.File;
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.Optional;
+import java.util.function.Consumer;
+
+/** Checks that the library loads and that each native method answers. */
+final class Doctor {
+    private static final String LIBRARY = "WebAdminAccess";
+    private static final String[] PLATFORM_LIBRARIES = {"KelString", "KelSupport", "KelDeploy"};
+    private static final Path MAPS = Path.of("/proc/self/maps");
+
+    private final Answer answer = new Answer(Command.DOCTOR);
+    private final List<Object> checks = new ArrayList<>();
+    private final List<String> problems = new ArrayList<>();
+    private final List<String[]> rows = new ArrayList<>();
+
+    /** The problems found by the last run; none when everything is in place. */
+    List<String> problems() { return problems; }
+
+    Answer run(Platform platform, Options options) {
+        WebAdminBrokerProxy proxy = checkLibrary();
+        report("jvm",
+            System.getProperty("java.vm.name") + " " + System.getProperty("java.runtime.version")
+                + " (" + System.getProperty("java.home") + ")");
+        report("os",
+            System.getProperty("os.name") + " " + System.getProperty("os.version") + " "
+                + System.getProperty("os.arch"));
+        if (proxy != null) {
+            checkPlatformLibraries();
+        }
+        boolean configured = checkConfiguration(platform, options);
+        if (proxy != null && configured) {
+            checkExports(platform, options, proxy);
+        }
+        answer.field("checks", checks).field("problems", problems);
+        Answer.table(rows).forEach(answer::line);
+        answer.line(
+            problems.isEmpty() ? "all checks passed" : problems.size() + " problem(s) found");
+        return answer;
+    }
+
+    // Found as System.loadLibrary finds it: the first directory of java.library.path that holds it.
+    private WebAdminBrokerProxy checkLibrary() {
+        String path = System.getProperty("java.library.path", "");
+        String file = System.mapLibraryName(LIBRARY);
+        Optional<Path> found = Optional.empty();
+        for (String directory : path.split(File.pathSeparator)) {
+            Path candidate = Path.of(directory.isEmpty() ? "." : directory, file);
+            if (found.isEmpty() && Files.isRegularFile(candidate)) {
+                found = Optional.of(candidate);
+            }
+        }
+        if (found.isEmpty()) {
+            problem("library", file + " is not on java.library.path (" + path + ")");
+            return null;
+        }
+        try {
+            WebAdminBrokerProxy proxy = Queries.loadLibrary();
+            report("library", shown(found.get()));
+            return proxy;
+        } catch (ProbeError e) {
+            problem("library", shown(found.get()) + " does not load: " + e.getCause().getMessage());
+            return null;
+        }
+    }
+
+    // The platform libraries come with the library, through the system loader;
+    // the process's memory map tells which files it chose.
+    private void checkPlatformLibraries() {
+        List<String> mapped;
+        try {
+            mapped = Files.readAllLines(MAPS);
+        } catch (IOException e) {
+            report("platform", "libraries loaded; their files are not visible on this system");
+            return;
+        }
+        for (String name : PLATFORM_LIBRARIES) {
+            String file = System.mapLibraryName(name);
+            Optional<String> path = mapped.stream()
+                                        .map(line -> line.substring(line.lastIndexOf(' ') + 1))
+                                        .filter(p -> p.endsWith("/" + file))
+                                        .findFirst();
+            if (path.isPresent()) {
+                report("platform", shown(Path.of(path.get())));
+            } else {
+                problem("platform", file + " is not loaded");
+            }
+        }
+    }
+
+    private boolean checkConfiguration(Platform platform, Options options) {
+        try {
+            platform.configure(options.configFile);
+            if (options.trace) {
+                platform.openTraceGate();
+            }
+            report("configuration", platform.configuration());
+            return true;
+        } catch (ProbeError e) {
+            problem("configuration", e.getMessage());
+            return false;
+        }
+    }
+
+    // Each native method is called once with harmless arguments: a missing
+    // export shows as an UnsatisfiedLinkError at its first call.
+    private void checkExports(Platform platform, Options options, WebAdminBrokerProxy proxy) {
+        Map<String, Consumer<WebAdminBrokerProxy>> calls = new LinkedHashMap<>();
+        calls.put("getWebUserRole", p -> p.getWebUserRole("", ""));
+        calls.put(
+            "_isBrokerEGReadAuthorized", p -> p._isBrokerEGReadAuthorized("", "", null, null));
+        calls.put("_isDataCaptureReadAuthorized", p -> p._isDataCaptureReadAuthorized(""));
+        calls.put("_processWebByPassRequest", p -> p._processWebByPassRequest(0, "", "", null));
+        List<String> records;
+        try {
+            platform.startRecording();
+            calls.forEach((name, call) -> checkExport(name, call, proxy));
+            records = platform.stopRecording();
+        } catch (ProbeError e) {
+            problem("trace gate", e.getMessage());
+            return;
+        }
+        String filter = options.trace ? "--trace" : filterSetting();
+        report("trace gate",
+            records.isEmpty()
+                ? "closed (" + filter + "): the calls wrote no trace records"
+                : "open (" + filter + "): the calls wrote " + records.size() + " records");
+        if (options.trace) {
+            answer.trace(records);
+        }
+    }
+
+    private void checkExport(
+        String name, Consumer<WebAdminBrokerProxy> call, WebAdminBrokerProxy proxy) {
+        try {
+            call.accept(proxy);
+            report("export", name + " resolves");
+        } catch (UnsatisfiedLinkError e) {
+            problem("export", name + " does not resolve: " + e.getMessage());
+        } catch (RuntimeException | Error e) {
+            problem("export", name + " resolves but raised " + e);
+        }
+    }
+
+    private static String filterSetting() {
+        String value = System.getenv("KEL_LOG_FILTER");
+        return value == null ? "KEL_LOG_FILTER unset" : "KEL_LOG_FILTER=" + value;
+    }
+
+    private void report(String check, String detail) {
+        record(check, true, detail);
+        rows.add(new String[] {check, detail});
+    }
+
+    private void problem(String check, String detail) {
+        record(check, false, detail);
+        rows.add(new String[] {check, "FAILED: " + detail});
+        problems.add(check + ": " + detail);
+    }
+
+    private void record(String check, boolean ok, String detail) {
+        Map<String, Object> entry = new LinkedHashMap<>();
+        entry.put("check", check);
+        entry.put("ok", ok);
+        entry.put("detail", detail);
+        checks.add(entry);
+    }
+
+    // Paths under the working directory are shown relative to it.
+    private static String shown(Path path) {
+        Path absolute = path.toAbsolutePath().normalize();
+        Path here = Path.of("").toAbsolutePath();
+        return absolute.startsWith(here) ? here.relativize(absolute).toString()
+                                         : absolute.toString();
+    }
+}

@@ -1,0 +1,84 @@
+package com.tevo.broker.probe;
+
+import java.util.ArrayList;
+import java.util.List;
+
+/** One command line: the options, the command and its arguments. */
+final class Options {
+    /** The stand-in configuration file; null for the embedded sample. */
+    String configFile;
+    boolean trace;
+    boolean json;
+    boolean verbose;
+    boolean help;
+    /** Null when the line names no command. */
+    Command command;
+    final List<String> arguments = new ArrayList<>();
+
+    /**
+     * Options may stand anywhere; "--" ends them. A negative number is an
+     * argument (a request type), not an option.
+     */
+    static Options parse(String[] args) throws ProbeError {
+        Options options = new Options();
+        List<String> words = new ArrayList<>();
+        boolean optionsEnded = false;
+        for (int i = 0; i < args.length; ++i) {
+            String arg = args[i];
+            if (optionsEnded || !arg.startsWith("-") || arg.equals("-") || arg.matches("-\\d+")) {
+                words.add(arg);
+            } else if (arg.equals("--")) {
+                optionsEnded = true;
+            } else if (arg.equals("--config")) {
+                if (i + 1 == args.length) {
+                    throw ProbeError.badInput("--config needs a FILE");
+                }
+                options.configFile = args[++i];
+            } else if (arg.startsWith("--config=")) {
+                options.configFile = arg.substring("--config=".length());
+            } else {
+                options.setFlag(arg);
+            }
+        }
+        if (!words.isEmpty()) {
+            options.command = Command.named(words.get(0));
+            options.arguments.addAll(words.subList(1, words.size()));
+        }
+        return options;
+    }
+
+    private void setFlag(String arg) throws ProbeError {
+        switch (arg) {
+            case "--trace": trace = true; break;
+            case "--json": json = true; break;
+            case "--verbose": verbose = true; break;
+            case "--help":
+            case "-h": help = true; break;
+            default:
+                throw ProbeError.badInput(
+                    "unknown option '" + arg + "' (see 'webadmin-probe --help')");
+        }
+    }
+
+    static String help() {
+        StringBuilder text = new StringBuilder();
+        text.append("Usage: webadmin-probe [OPTIONS] COMMAND [ARGUMENTS]\n\n")
+            .append("Loads the WebAdminAccess library into this JVM, over the stand-in platform,\n")
+            .append("and asks it questions through WebAdminBrokerProxy.\n\nCommands:\n");
+        for (Command command : Command.values()) {
+            String line = command.name + " " + command.arguments;
+            text.append(String.format("  %-46s %s\n", line, command.summary));
+        }
+        return text.append("\nOptions:\n")
+            .append("  --config FILE  configure the stand-in platform from FILE instead of the\n")
+            .append("                 embedded sample (sample-platform.conf)\n")
+            .append("  --trace        open the trace gate (log filter 3) and print the call's\n")
+            .append("                 records under the answer\n")
+            .append("  --json         print answers as JSON, one object a line\n")
+            .append("  --verbose      print the stack trace of a failure\n")
+            .append("  --help, -h     this help; with a COMMAND, that command's\n\n")
+            .append("Exit codes: 0 answered, 1 the library failed or could not be loaded,\n")
+            .append("2 bad input (command line or configuration file).\n")
+            .toString();
+    }
+}

@@ -1,0 +1,102 @@
+package com.tevo.broker.probe;
+
+import com.tevo.broker.standin.StandinControl;
+import java.io.IOException;
+import java.io.InputStream;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
+import java.util.Arrays;
+import java.util.List;
+
+/** The stand-in platform under the library: its configuration and its trace records. */
+final class Platform {
+    static final String SAMPLE = "sample-platform.conf";
+    static final String EMBEDDED_SAMPLE = SAMPLE + " (embedded)";
+    static final int TRACE_FILTER = 3;
+
+    private String configuration = "none loaded";
+
+    /**
+     * Replaces the platform's users, grants and bypass answers with those of
+     * the file (null: the embedded sample). The tool shows the records itself,
+     * so from now on they go to no sink unless KEL_LOG_FILE names a file.
+     */
+    void configure(String file) throws ProbeError {
+        if (System.getenv("KEL_LOG_FILE") == null) {
+            control(() -> StandinControl.setSink("discard", ""));
+        }
+        if (file != null) {
+            load(file, file);
+            configuration = Path.of(file).toAbsolutePath().normalize().toString();
+            return;
+        }
+        // The control reads files only, so the sample inside the jar is read from a copy.
+        Path copy = copyOfSample();
+        try {
+            load(copy.toString(), EMBEDDED_SAMPLE);
+        } finally {
+            try {
+                Files.deleteIfExists(copy);
+            } catch (IOException e) {
+                copy.toFile().deleteOnExit();
+            }
+        }
+        configuration = EMBEDDED_SAMPLE;
+    }
+
+    /** What configure loaded, for the doctor. */
+    String configuration() { return configuration; }
+
+    void openTraceGate() throws ProbeError {
+        control(() -> StandinControl.setLogFilter(TRACE_FILTER));
+    }
+
+    /** Starts keeping the records written from now on. */
+    void startRecording() throws ProbeError { control(() -> StandinControl.captureRecords(true)); }
+
+    /** The records written since startRecording, one line each. */
+    List<String> stopRecording() throws ProbeError {
+        String[][] lines = new String[1][];
+        control(() -> {
+            lines[0] = StandinControl.takeRecordLines();
+            StandinControl.captureRecords(false);
+        });
+        return Arrays.asList(lines[0]);
+    }
+
+    // The control library loads with its class; without it nothing can be configured.
+    private static void control(Runnable action) throws ProbeError {
+        try {
+            action.run();
+        } catch (LinkageError e) {
+            throw ProbeError.failure(
+                "cannot load the stand-in control library: " + e.getMessage(), e);
+        }
+    }
+
+    // The control's message starts with the path it read ("path:line: why",
+    // "path: cannot be read"); the user knows that file as `shownAs`.
+    private static void load(String path, String shownAs) throws ProbeError {
+        try {
+            control(() -> StandinControl.loadConfig(path));
+        } catch (IllegalArgumentException e) {
+            String message = e.getMessage();
+            throw ProbeError.badInput(
+                message.startsWith(path) ? shownAs + message.substring(path.length()) : message);
+        }
+    }
+
+    private static Path copyOfSample() throws ProbeError {
+        try (InputStream sample = Platform.class.getResourceAsStream(SAMPLE)) {
+            if (sample == null) {
+                throw ProbeError.failure("the jar holds no " + SAMPLE, null);
+            }
+            Path copy = Files.createTempFile("webadmin-probe-", ".conf");
+            Files.copy(sample, copy, StandardCopyOption.REPLACE_EXISTING);
+            return copy;
+        } catch (IOException e) {
+            throw ProbeError.failure("cannot copy the embedded " + SAMPLE + ": " + e, e);
+        }
+    }
+}

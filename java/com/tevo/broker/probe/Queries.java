@@ -1,0 +1,138 @@
+package com.tevo.broker.probe;
+
+import com.tevo.broker.config.webadmin.WebAdminBrokerProxy;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.function.Function;
+
+/** The four questions, each asked of the library with one native call. */
+final class Queries {
+    private final Platform platform;
+    private final Options options;
+    private WebAdminBrokerProxy proxy;
+
+    Queries(Platform platform, Options options) {
+        this.platform = platform;
+        this.options = options;
+    }
+
+    /** The peer class loads the library when it is first used. */
+    static WebAdminBrokerProxy loadLibrary() throws ProbeError {
+        try {
+            return new WebAdminBrokerProxy();
+        } catch (LinkageError e) {
+            throw ProbeError.failure("cannot load the WebAdminAccess library: " + e.getMessage()
+                    + " (see 'webadmin-probe doctor')",
+                e);
+        }
+    }
+
+    Answer ask(Command command, List<String> args) throws ProbeError {
+        switch (command) {
+            case ROLE: return role(args.get(0), args.get(1));
+            case EG_READ:
+                return brokerEGRead(args.get(0), args.get(1), optional(args, 2), optional(args, 3));
+            case DATACAPTURE_READ: return dataCaptureRead(args.get(0));
+            case BYPASS:
+                return bypass(
+                    requestType(args.get(0)), args.get(1), args.get(2), optional(args, 3));
+            default: throw new IllegalArgumentException(command.name + " asks no question");
+        }
+    }
+
+    private Answer role(String data, String user) throws ProbeError {
+        Answer answer = new Answer(Command.ROLE).field("data", data).field("user", user);
+        String role = call(answer, "getWebUserRole", p -> p.getWebUserRole(data, user));
+        return answer.field("role", role)
+            .line("role: " + (role.isEmpty() ? "none (empty string)" : role));
+    }
+
+    private Answer brokerEGRead(String broker, String executionGroup, String user, String role)
+        throws ProbeError {
+        Answer answer = new Answer(Command.EG_READ)
+                            .field("broker", broker)
+                            .field("executionGroup", executionGroup)
+                            .field("user", user)
+                            .field("role", role);
+        boolean authorised = call(answer, "_isBrokerEGReadAuthorized",
+            p -> p._isBrokerEGReadAuthorized(broker, executionGroup, user, role));
+        return authorised(answer, authorised);
+    }
+
+    private Answer dataCaptureRead(String resource) throws ProbeError {
+        Answer answer = new Answer(Command.DATACAPTURE_READ).field("resource", resource);
+        boolean authorised = call(
+            answer, "_isDataCaptureReadAuthorized", p -> p._isDataCaptureReadAuthorized(resource));
+        return authorised(answer, authorised);
+    }
+
+    private Answer bypass(int type, String first, String second, String third) throws ProbeError {
+        Answer answer = new Answer(Command.BYPASS)
+                            .field("type", type)
+                            .field("first", first)
+                            .field("second", second)
+                            .field("third", third);
+        String[] flat = call(answer, "_processWebByPassRequest",
+            p -> p._processWebByPassRequest(type, first, second, third));
+        if (flat == null) {
+            return answer.field("pairs", null).line("no answer: the library returned null");
+        }
+        List<Object> pairs = new ArrayList<>();
+        List<String[]> rows = new ArrayList<>();
+        rows.add(new String[] {"KEY", "VALUE"});
+        for (int i = 0; i + 1 < flat.length; i += 2) {
+            pairs.add(List.of(flat[i], flat[i + 1]));
+            rows.add(new String[] {flat[i], flat[i + 1]});
+        }
+        answer.field("pairs", pairs);
+        if (pairs.isEmpty()) {
+            return answer.line("no key/value pairs");
+        }
+        Answer.table(rows).forEach(answer::line);
+        return answer;
+    }
+
+    private static Answer authorised(Answer answer, boolean authorised) {
+        return answer.field("authorised", authorised)
+            .line("read authorised: " + (authorised ? "yes" : "no"));
+    }
+
+    // Calls the library once. Its records go under the answer when traced,
+    // under the error of a failed call when traced or verbose.
+    private <T> T call(Answer answer, String method, Function<WebAdminBrokerProxy, T> question)
+        throws ProbeError {
+        if (proxy == null) {
+            proxy = loadLibrary();
+        }
+        platform.startRecording();
+        T result = null;
+        Throwable failure = null;
+        try {
+            result = question.apply(proxy);
+        } catch (RuntimeException | Error e) {
+            failure = e;
+        }
+        List<String> records = platform.stopRecording();
+        if (options.trace) {
+            answer.trace(records);
+        }
+        if (failure != null) {
+            throw ProbeError.failure(method + " raised " + failure, failure,
+                options.trace || options.verbose ? records : List.of());
+        }
+        return result;
+    }
+
+    private static String optional(List<String> args, int index) {
+        return index < args.size() ? args.get(index) : null;
+    }
+
+    private static int requestType(String text) throws ProbeError {
+        try {
+            return Integer.parseInt(text);
+        } catch (NumberFormatException e) {
+            throw ProbeError.badInput(
+                "bypass: request type '" + text + "' is not a 32-bit integer");
+        }
+    }
+}
