@@ -1,0 +1,430 @@
+package com.tevo.broker.probe;
+
+import static org.junit.jupiter.api.Assertions.assertAll;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.tevo.broker.standin.StandinControl;
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.io.PrintStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
+import java.util.stream.Stream;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.EnumSource;
+import org.junit.jupiter.params.provider.MethodSource;
+
+/**
+ * The tool end to end against the embedded sample configuration: in this JVM
+ * through WebAdminProbe.run, and as the processes a user starts (the jar and
+ * the wrapper), whose exit codes and streams are the real ones.
+ */
+class WebAdminProbeTest {
+    @TempDir static Path files;
+
+    /** What one run printed and returned. */
+    record Run(int exitCode, String out, String err) {
+        List<String> errLines() {
+            return err.isEmpty() ? List.of() : List.of(err.split("\n"));
+        }
+    }
+
+    static Run probe(String... args) {
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        ByteArrayOutputStream err = new ByteArrayOutputStream();
+        int exitCode = WebAdminProbe.run(args, new PrintStream(out, true, StandardCharsets.UTF_8),
+            new PrintStream(err, true, StandardCharsets.UTF_8));
+        return new Run(
+            exitCode, out.toString(StandardCharsets.UTF_8), err.toString(StandardCharsets.UTF_8));
+    }
+
+    static Arguments answers(String expected, String... args) {
+        return Arguments.of(String.join(" ", args), args, expected);
+    }
+
+    static Stream<Arguments> answersOfTheSample() {
+        return Stream.of(answers("role: admin\n", "role", "webusers", "alice"),
+            answers("role: carol\n", "role", "webusers", "carol"), // generic role: own name
+            answers("role: viewer\n", "role", "webusers", "erin"), // the generic entry's
+            answers("role: none (empty string)\n", "role", "audit", "erin"),
+            answers("read authorised: yes\n", "eg-read", "BRK1", "default", "alice", "admin"),
+            answers("read authorised: no\n", "eg-read", "BRK1", "payments", "alice", "admin"),
+            // Left out, USER and ROLE go as null and stand for the empty strings granted.
+            answers("read authorised: yes\n", "eg-read", "BRK1", "default"),
+            answers("read authorised: no\n", "eg-read", "BRK1", "default", "alice"),
+            answers("read authorised: yes\n", "datacapture-read", "audit trail"),
+            answers("read authorised: no\n", "datacapture-read", "payroll.store"),
+            answers("KEY            VALUE\n"
+                    + "name           BRK1\n"
+                    + "queue manager  QM1\n"
+                    + "version        9.0.4\n",
+                "bypass", "1", "BRK1", "default"),
+            answers("no key/value pairs\n", "bypass", "2", "BRK1", "default", "third"),
+            answers("no key/value pairs\n", "bypass", "-7", "BRK1", "default"),
+            answers(
+                "{\"command\":\"role\",\"data\":\"webusers\",\"user\":\"carol\",\"role\":\"carol\"}\n",
+                "--json", "role", "webusers", "carol"),
+            answers("{\"command\":\"role\",\"data\":\"webusers\",\"user\":\"o\\\"neil\\u0009\","
+                    + "\"role\":\"viewer\"}\n",
+                "role", "webusers", "o\"neil\t", "--json"),
+            answers("{\"command\":\"eg-read\",\"broker\":\"BRK1\",\"executionGroup\":\"default\","
+                    + "\"user\":null,\"role\":null,\"authorised\":true}\n",
+                "--json", "eg-read", "BRK1", "default"),
+            answers("{\"command\":\"datacapture-read\",\"resource\":\"orders.store\","
+                    + "\"authorised\":true}\n",
+                "--json", "datacapture-read", "orders.store"),
+            answers(
+                "{\"command\":\"bypass\",\"type\":0,\"first\":\"a\",\"second\":\"b\",\"third\":null,"
+                    + "\"pairs\":[[\"state\",\"running\"],[\"uptime\",\"3h12m\"]]}\n",
+                "--json", "bypass", "0", "a", "b"),
+            // "--" ends the options, so an argument may look like one.
+            answers("role: viewer\n", "role", "--", "webusers", "--json"));
+    }
+
+    @ParameterizedTest(name = "[{index}] {0}")
+    @MethodSource("answersOfTheSample")
+    void answersFromTheSampleConfiguration(String line, String[] args, String expected) {
+        Run run = probe(args);
+        assertAll(()
+                      -> assertEquals(expected, run.out()),
+            () -> assertEquals("", run.err()), () -> assertEquals(0, run.exitCode()));
+    }
+
+    static Stream<Arguments> badInput() {
+        return Stream.of(answers("unknown command 'frob' (see 'webadmin-probe --help')", "frob"),
+            answers("no command given (see 'webadmin-probe --help')"),
+            answers("no command given (see 'webadmin-probe --help')", "--json"),
+            answers("unknown option '--wat' (see 'webadmin-probe --help')", "role", "a", "--wat"),
+            answers("--config needs a FILE", "role", "a", "b", "--config"),
+            answers("role: missing argument USER (usage: webadmin-probe [OPTIONS] role DATA USER)",
+                "role", "webusers"),
+            answers("eg-read: missing argument BROKER (usage: webadmin-probe [OPTIONS] eg-read "
+                    + "BROKER EXECUTION_GROUP [USER] [ROLE])",
+                "eg-read"),
+            answers("datacapture-read: too many arguments (usage: webadmin-probe [OPTIONS] "
+                    + "datacapture-read RESOURCE)",
+                "datacapture-read", "a", "b"),
+            answers("doctor: too many arguments (usage: webadmin-probe [OPTIONS] doctor)", "doctor",
+                "now"),
+            answers(
+                "bypass: request type 'one' is not a 32-bit integer", "bypass", "one", "a", "b"),
+            answers("bypass: request type '2147483648' is not a 32-bit integer", "bypass",
+                "2147483648", "a", "b"),
+            answers("bypass: request type '' is not a 32-bit integer", "bypass", "", "a", "b"));
+    }
+
+    @ParameterizedTest(name = "[{index}] {0}")
+    @MethodSource("badInput")
+    void badInputIsOneErrorLineAndExit2(String line, String[] args, String message) {
+        Run run = probe(args);
+        assertAll(()
+                      -> assertEquals(List.of("webadmin-probe: " + message), run.errLines()),
+            () -> assertEquals("", run.out()), () -> assertEquals(2, run.exitCode()));
+    }
+
+    static Stream<Arguments> brokenConfigurations() {
+        return Stream.of(Arguments.of("absent", null, ": cannot be read"),
+            Arguments.of("unknown statement",
+                "# users\nuser webusers alice role admin\nusr webusers bob role admin\n",
+                ":3: unknown statement 'usr'"),
+            Arguments.of("short statement", "\n\ngrant-eg BRK1 default alice\n",
+                ":3: 'grant-eg' takes 4 fields, not 3"),
+            Arguments.of("open quote", "grant-datacapture orders.store\nuser \"web users\n",
+                ":2: unterminated quoted field"),
+            Arguments.of("request type", "bypass 0 state up\nbypass zero state up\n",
+                ":2: request type 'zero' is not a 32-bit integer"));
+    }
+
+    @ParameterizedTest(name = "[{index}] {0}")
+    @MethodSource("brokenConfigurations")
+    void aBrokenConfigurationFileIsBadInputWithItsLineNumber(
+        String name, String content, String message) throws IOException {
+        Path file = files.resolve(name.replace(' ', '-') + ".conf");
+        if (content != null) {
+            Files.writeString(file, content);
+        }
+        Run run = probe("--config", file.toString(), "role", "webusers", "alice");
+        assertAll(()
+                      -> assertEquals(List.of("webadmin-probe: " + file + message), run.errLines()),
+            () -> assertEquals("", run.out()), () -> assertEquals(2, run.exitCode()));
+    }
+
+    @Test
+    void aConfigurationFileReplacesTheSample() throws IOException {
+        Path file = files.resolve("own.conf");
+        Files.writeString(file, "user webusers alice role guest\n");
+        assertEquals(
+            "role: guest\n", probe("--config", file.toString(), "role", "webusers", "alice").out());
+        assertEquals("role: none (empty string)\n",
+            probe("--config=" + file, "role", "webusers", "bob").out());
+        assertEquals("role: operator\n", probe("role", "webusers", "bob").out());
+    }
+
+    // Tokens depend on the records written earlier in this JVM.
+    static List<String> withoutTokens(String text) {
+        return List.of(text.replaceAll("token=[1-9][0-9]*", "token=N").split("\n"));
+    }
+
+    @Test
+    void traceShowsTheRecordsOfTheCallUnderTheAnswer() {
+        String method =
+            "\"Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy_getWebUserRole\"";
+        Run run = probe("--trace", "role", "webusers", "carol");
+        assertEquals(
+            List.of("role: carol", "trace: 8 records",
+                "  writeEntry token=N \"javaStringToKelWstring\"",
+                "  FastExit token=N \"javaStringToKelWstring\" \"carol\"",
+                "  writeEntry token=N \"javaStringToKelWstring\"",
+                "  FastExit token=N \"javaStringToKelWstring\" \"webusers\"",
+                "  FastEntry token=N " + method + " \"webusers\" \"carol\"",
+                "  FastTrace token=N " + method + " \"looked up user; exists\" \"carol\" true",
+                "  FastTrace token=N " + method
+                    + " \"role is generic; mapping username to role\" \"carol\"",
+                "  FastExit token=N " + method + " \"carol\""),
+            withoutTokens(run.out()));
+        assertEquals("", run.err());
+    }
+
+    @Test
+    void traceInJsonIsAnArrayOfRecordLines() {
+        Run run = probe("--trace", "--json", "datacapture-read", "orders.store");
+        String method =
+            "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isDataCaptureReadAuthorized";
+        assertEquals(
+            List.of("{\"command\":\"datacapture-read\",\"resource\":\"orders.store\","
+                + "\"authorised\":true,\"trace\":["
+                + "\"writeEntry token=N \\\"javaStringToKelWstring\\\"\","
+                + "\"FastExit token=N \\\"javaStringToKelWstring\\\" \\\"orders.store\\\"\","
+                + "\"FastEntry token=N \\\"" + method + "\\\" \\\"orders.store\\\"\","
+                + "\"FastExit token=N \\\"" + method + "\\\" true\"]}"),
+            withoutTokens(run.out()));
+    }
+
+    static Stream<Arguments> libraryFailures() {
+        return Stream.of(
+            Arguments.of("GetWebUserNameValue", new String[] {"role", "webusers", "alice"},
+                "getWebUserRole raised java.lang.RuntimeException: 0xC0009999 "
+                    + "KelInitialisationDataBase::getWebUserNameValue: injected fault"),
+            Arguments.of("IsBrokerEGReadAuthorized", new String[] {"eg-read", "BRK1", "default"},
+                "_isBrokerEGReadAuthorized raised java.lang.RuntimeException: 0xC0009999 "
+                    + "KelDeployManagerSecurityManager::isBrokerEGReadAuthorized: injected fault"),
+            Arguments.of("GetDataAuthorization", new String[] {"datacapture-read", "orders.store"},
+                "_isDataCaptureReadAuthorized raised java.lang.RuntimeException: 0xC0009999 "
+                    + "KelDeployManagerSecurityManager::getDataAuthorization: injected fault"),
+            Arguments.of("StringFromUnits", new String[] {"bypass", "1", "BRK1", "default"},
+                "_processWebByPassRequest raised java.lang.OutOfMemoryError: "
+                    + "native memory exhausted"));
+    }
+
+    // The platform raises inside the call; the library hands the exception to Java.
+    static Run probeWithFault(String op, String... args) {
+        StandinControl.setInstrumented(true);
+        try {
+            StandinControl.failOp(op, 1);
+            return probe(args);
+        } finally {
+            StandinControl.resetInstrumentation();
+            StandinControl.setInstrumented(false);
+        }
+    }
+
+    @ParameterizedTest(name = "[{index}] {0}")
+    @MethodSource("libraryFailures")
+    void aJavaExceptionFromTheLibraryIsOneErrorLineAndExit1(
+        String op, String[] args, String message) {
+        Run run = probeWithFault(op, args);
+        assertAll(()
+                      -> assertEquals(List.of("webadmin-probe: " + message), run.errLines()),
+            () -> assertEquals("", run.out()), () -> assertEquals(1, run.exitCode()));
+    }
+
+    @Test
+    void verboseAddsTheStackTraceAndTheRecordsOfTheFailedCall() {
+        Run run =
+            probeWithFault("IsBrokerEGReadAuthorized", "--verbose", "eg-read", "BRK1", "default");
+        List<String> err = run.errLines();
+        assertAll(()
+                      -> assertEquals(1, run.exitCode()),
+            ()
+                -> assertEquals("java.lang.RuntimeException: 0xC0009999 "
+                        + "KelDeployManagerSecurityManager::isBrokerEGReadAuthorized: injected fault",
+                    err.get(1)),
+            ()
+                -> assertEquals("\tat com.tevo.broker.config.webadmin.WebAdminBrokerProxy"
+                        + "._isBrokerEGReadAuthorized(Native Method)",
+                    err.get(2)),
+            ()
+                -> assertTrue(run.out().startsWith("trace: 1 record\n  Exception token=0 "
+                                  + "\"KelDeployManagerSecurityManager::isBrokerEGReadAuthorized\" "
+                                  + "message=0xC0009999"),
+                    run.out()));
+    }
+
+    @Test
+    void helpForTheTool() {
+        for (String flag : List.of("--help", "-h")) {
+            Run run = probe(flag);
+            assertTrue(
+                run.out().startsWith("Usage: webadmin-probe [OPTIONS] COMMAND [ARGUMENTS]\n"));
+            for (Command command : Command.values()) {
+                assertTrue(run.out().contains("\n  " + command.name + " "), command.name);
+            }
+            assertEquals(0, run.exitCode());
+        }
+    }
+
+    @ParameterizedTest
+    @EnumSource(Command.class)
+    void helpForEachCommand(Command command) {
+        // Help wins over missing arguments.
+        Run run = probe(command.name, "--help");
+        assertTrue(run.out().startsWith("Usage: " + command.usage() + "\n\n"), run.out());
+        assertEquals(0, run.exitCode());
+    }
+
+    // ---- the processes a user starts ------------------------------------------
+
+    static Run start(List<String> command, Map<String, String> environment)
+        throws IOException, InterruptedException {
+        ProcessBuilder builder = new ProcessBuilder(command);
+        builder.environment().keySet().removeIf(name -> name.startsWith("KEL_"));
+        builder.environment().putAll(environment);
+        Path out = Files.createTempFile(files, "out", ".txt");
+        Path err = Files.createTempFile(files, "err", ".txt");
+        Process process = builder.redirectOutput(out.toFile()).redirectError(err.toFile()).start();
+        int exitCode = process.waitFor();
+        return new Run(exitCode, Files.readString(out), Files.readString(err));
+    }
+
+    static List<String> jar(String libraryPath, String... args) {
+        List<String> command = new ArrayList<>(
+            List.of(Path.of(System.getProperty("java.home"), "bin", "java").toString(),
+                "-Djava.library.path=" + libraryPath, "-cp", System.getProperty("probe.classpath"),
+                WebAdminProbe.class.getName()));
+        command.addAll(List.of(args));
+        return command;
+    }
+
+    static final String LIBRARY_PATH = System.getProperty("probe.libraryPath");
+
+    @Test
+    void theWrapperBuildsIfNeededAndRunsTheDemo() throws Exception {
+        List<String> command = List.of(System.getProperty("probe.wrapper"), "demo");
+        Run run = start(command, Map.of("WEBADMIN_PROBE_BUILD", System.getProperty("probe.build")));
+        assertAll(()
+                      -> assertEquals("", run.err()),
+            ()
+                -> assertEquals(0, run.exitCode()),
+            ()
+                -> assertTrue(run.out().startsWith("$ webadmin-probe doctor\nlibrary "), run.out()),
+            ()
+                -> assertTrue(run.out().contains("\nall checks passed\n\n$ webadmin-probe role "
+                                  + "webusers alice\nrole: admin\n\n"),
+                    run.out()),
+            ()
+                -> assertTrue(run.out().contains("\n$ webadmin-probe bypass 1 BRK1 default\n"
+                                  + "KEY            VALUE\nname           BRK1\n"),
+                    run.out()),
+            ()
+                -> assertTrue(run.out().endsWith("\"role is generic; mapping username to role\" "
+                                  + "\"carol\"\n  FastExit token=3 \"Java_com_tevo_broker_config_"
+                                  + "webadmin_WebAdminBrokerProxy_getWebUserRole\" \"carol\"\n\n"),
+                    run.out()));
+    }
+
+    static Stream<Arguments> traceGates() {
+        return Stream.of(
+            Arguments.of(Map.of(), List.of(),
+                "trace gate     closed \\(KEL_LOG_FILTER unset\\): the calls wrote no trace records"),
+            Arguments.of(Map.of("KEL_LOG_FILTER", "2"), List.of(),
+                "trace gate     closed \\(KEL_LOG_FILTER=2\\): the calls wrote no trace records"),
+            Arguments.of(Map.of("KEL_LOG_FILTER", "3"), List.of(),
+                "trace gate     open \\(KEL_LOG_FILTER=3\\): the calls wrote [1-9][0-9]* records"),
+            Arguments.of(Map.of(), List.of("--trace"),
+                "trace gate     open \\(--trace\\): the calls wrote [1-9][0-9]* records"));
+    }
+
+    @ParameterizedTest(name = "{0} {1}")
+    @MethodSource("traceGates")
+    void doctorReportsTheTraceGateAndEveryExport(
+        Map<String, String> environment, List<String> options, String gate) throws Exception {
+        List<String> args = new ArrayList<>(options);
+        args.add("doctor");
+        Run run = start(jar(LIBRARY_PATH, args.toArray(new String[0])), environment);
+        assertAll(()
+                      -> assertEquals(0, run.exitCode()),
+            ()
+                -> assertEquals("", run.err()),
+            ()
+                -> assertTrue(run.out().lines().anyMatch(line -> line.matches(gate)), run.out()),
+            ()
+                -> assertTrue(run.out().contains("\nexport         getWebUserRole resolves\n"
+                                  + "export         _isBrokerEGReadAuthorized resolves\n"
+                                  + "export         _isDataCaptureReadAuthorized resolves\n"
+                                  + "export         _processWebByPassRequest resolves\n"),
+                    run.out()),
+            ()
+                -> assertTrue(
+                    run.out().contains("\nconfiguration  sample-platform.conf (embedded)\n"),
+                    run.out()));
+    }
+
+    // Only the control's library is found: the WebAdminAccess library is missing.
+    static String withoutTheLibrary() {
+        return LIBRARY_PATH.substring(LIBRARY_PATH.indexOf(':') + 1);
+    }
+
+    @Test
+    void doctorFailsClearlyWithoutTheLibrary() throws Exception {
+        Run run = start(jar(withoutTheLibrary(), "doctor"), Map.of());
+        String missing =
+            "libWebAdminAccess.so is not on java.library.path (" + withoutTheLibrary() + ")";
+        assertAll(()
+                      -> assertEquals(1, run.exitCode()),
+            ()
+                -> assertTrue(
+                    run.out().startsWith("library        FAILED: " + missing + "\n"), run.out()),
+            ()
+                -> assertTrue(run.out().endsWith("\n1 problem(s) found\n"), run.out()),
+            ()
+                -> assertEquals(
+                    List.of("webadmin-probe: doctor: library: " + missing), run.errLines()));
+    }
+
+    @Test
+    void aQuestionFailsClearlyWithoutTheLibrary() throws Exception {
+        Run run = start(jar(withoutTheLibrary(), "role", "webusers", "alice"), Map.of());
+        assertAll(()
+                      -> assertEquals(1, run.exitCode()),
+            ()
+                -> assertEquals("", run.out()),
+            ()
+                -> assertEquals(List.of("webadmin-probe: cannot load the WebAdminAccess library: "
+                                    + "no WebAdminAccess in java.library.path: "
+                                    + withoutTheLibrary() + " (see 'webadmin-probe doctor')"),
+                    run.errLines()));
+    }
+
+    @Test
+    void theProcessExitsWithTheCodeOfBadInput() throws Exception {
+        Run run = start(jar(LIBRARY_PATH, "bypass", "x", "a", "b"), Map.of());
+        assertAll(()
+                      -> assertEquals(2, run.exitCode()),
+            ()
+                -> assertEquals("", run.out()),
+            ()
+                -> assertEquals(
+                    List.of("webadmin-probe: bypass: request type 'x' is not a 32-bit integer"),
+                    run.errLines()));
+        assertFalse(run.err().contains("\tat "));
+    }
+}
