@@ -65,8 +65,8 @@ class WebAdminProbeTest {
             answers("read authorised: no\n", "datacapture-read", "payroll.store"),
             answers("KEY            VALUE\n"
                     + "name           BRK1\n"
-                    + "queue manager  QM1\n"
-                    + "version        9.0.4\n",
+                    + "storage class  standard\n"
+                    + "version        2.4.1\n",
                 "bypass", "1", "BRK1", "default"),
             answers("no key/value pairs\n", "bypass", "2", "BRK1", "default", "third"),
             answers("no key/value pairs\n", "bypass", "-7", "BRK1", "default"),
