@@ -22,17 +22,26 @@ endif()
 
 # One file for both streams keeps the JVM's lines in the order it wrote them.
 execute_process(COMMAND ${command} OUTPUT_FILE ${LOG} ERROR_FILE ${LOG} RESULT_VARIABLE status)
-execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${LOG})
-
 file(READ ${LOG} output)
+
+# Tolerated warnings come with a stack trace each, thousands of lines that
+# would bury the test report: they are left in the log file only.
+set(tolerated_warning "WARNING: JNI local refs: [0-9]+, exceeds capacity: [0-9]+")
+set(shown "${output}")
+if(ALLOW_LOCAL_REFS_WARNING)
+  string(REGEX REPLACE "(^|\n)${tolerated_warning}(\n\tat [^\n]*)*" "" shown "${output}")
+endif()
+file(WRITE ${LOG}.shown "${shown}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${LOG}.shown)
+file(REMOVE ${LOG}.shown)
+
 set(check_prefixes "WARNING in native method|FATAL ERROR in native method|WARNING: JNI local refs")
 string(REGEX MATCHALL "\n(${check_prefixes})[^\n]*" reports "\n${output}")
 set(offending)
 set(tolerated 0)
 foreach(report IN LISTS reports)
   string(STRIP "${report}" report)
-  if(ALLOW_LOCAL_REFS_WARNING
-     AND report MATCHES "^WARNING: JNI local refs: [0-9]+, exceeds capacity: [0-9]+$")
+  if(ALLOW_LOCAL_REFS_WARNING AND report MATCHES "^${tolerated_warning}$")
     math(EXPR tolerated "${tolerated} + 1")
   else()
     list(APPEND offending "${report}")
@@ -40,7 +49,7 @@ foreach(report IN LISTS reports)
 endforeach()
 
 if(tolerated GREATER 0)
-  message(STATUS "${tolerated} local reference capacity warning(s) tolerated")
+  message(STATUS "${tolerated} local reference capacity warning(s) tolerated; all in ${LOG}")
 endif()
 if(offending)
   list(JOIN offending "\n  " lines)
