@@ -195,7 +195,8 @@ class AuthorisationTest {
         assertEquals(liveBefore, StandinControl.liveStrings(), "KelWstring objects left alive");
         List<String> lines = Standins.tracedLines();
         assertFalse(
-                lines.stream().anyMatch(line -> line.startsWith("FastExit") && line.contains("__1is")),
+                lines.stream()
+                        .anyMatch(line -> line.startsWith("FastExit") && line.contains("__1is")),
                 () -> "an exit record was written: " + lines);
         assertTrue(proxy._isBrokerEGReadAuthorized("broker", "eg1", "alice", "admin"));
         assertTrue(proxy._isDataCaptureReadAuthorized("capture/store1"));
