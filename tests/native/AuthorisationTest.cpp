@@ -2,6 +2,8 @@
 // security manager receives.
 #include "BridgeFixture.h"
 
+#include <algorithm>
+
 namespace bridgetest {
 namespace {
 
@@ -73,6 +75,88 @@ INSTANTIATE_TEST_SUITE_P(OptionalArguments, BrokerEGReadTest,
                                                         {kBroker, kGroup, kRole},
                                                         {kBroker, kGroup, Units(), kRole}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// getDataAuthorization always gets the empty string first, the argument
+// second and the flags true, false, false; the answer goes back unchanged.
+struct DataCaptureCase {
+    const char* name;
+    bool granted;
+};
+
+void PrintTo(const DataCaptureCase& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class DataCaptureReadTest : public BridgeTest,
+                            public ::testing::WithParamInterface<DataCaptureCase> {};
+
+TEST_P(DataCaptureReadTest, RecordsAndQueryFollowTheArgument) {
+    const Units resource(KELW("capture"));
+    if (GetParam().granted)
+        kelstandin::grantDataCaptureRead(resource);
+
+    const jboolean answer = isDataCaptureReadAuthorized(java(resource));
+
+    EXPECT_EQ(answer, GetParam().granted ? JNI_TRUE : JNI_FALSE);
+    EXPECT_FALSE(iJni.exceptionPending());
+    std::vector<ExpectedRecord> expected = toKelWstringRecords(1, resource);
+    expected.push_back({"FastEntry", kIsDataCaptureReadAuthorized, 2, {wide(resource), end()}});
+    expected.push_back(
+        {"FastExit", kIsDataCaptureReadAuthorized, 2, {flag(GetParam().granted), end()}});
+    EXPECT_EQ(describe(expected), capturedRecords());
+
+    const std::vector<Call> calls = kelstandin::takeCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].op, Op::GetDataAuthorization);
+    EXPECT_EQ(calls[0].strings, (std::vector<Units>{Units(), resource}));
+    EXPECT_EQ(calls[0].flags, (std::vector<bool>{true, false, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DataCaptureReadTest,
+                         ::testing::Values(DataCaptureCase{"Granted", true},
+                                           DataCaptureCase{"Denied", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using AuthorisationTest = BridgeTest;
+
+TEST_F(AuthorisationTest, ADeniedBrokerEGReadIsAnOrdinaryFalse) {
+    kelstandin::grantBrokerEGRead(kBroker, kGroup, kUser, Units(KELW("other role")));
+
+    EXPECT_EQ(isBrokerEGReadAuthorized(java(kBroker), java(kGroup), java(kUser), java(kRole)),
+              JNI_FALSE);
+
+    EXPECT_FALSE(iJni.exceptionPending());
+    const std::vector<kelstandin::Record> records = kelstandin::takeRecords();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(describe({records.back()}),
+              describe({{"FastExit", kIsBrokerEGReadAuthorized, 1, {flag(false), end()}}}));
+    for (const kelstandin::Record& record : records)
+        EXPECT_TRUE(record.kind != "Error" && record.kind != "Exception") << record.text;
+}
+
+// The platform operations a query reaches after its entry record: the
+// security manager is asked for anew, just before each query.
+std::vector<Op> operationsAfterTheEntry(const std::vector<Op>& reached) {
+    const auto entry = std::find(reached.begin(), reached.end(), Op::FastEntryItem);
+    return entry == reached.end() ? std::vector<Op>() : std::vector<Op>(entry + 1, reached.end());
+}
+
+TEST_F(AuthorisationTest, SecurityManagerIsAskedForJustBeforeEachQuery) {
+    std::vector<Op> reached;
+    kelstandin::setHook([&](Op op) { reached.push_back(op); });
+
+    isBrokerEGReadAuthorized(java(kBroker), java(kGroup), java(kUser), java(kRole));
+    const std::vector<Op> brokerEG = operationsAfterTheEntry(reached);
+    reached.clear();
+    isDataCaptureReadAuthorized(java(kBroker));
+    const std::vector<Op> dataCapture = operationsAfterTheEntry(reached);
+
+    EXPECT_EQ(brokerEG, (std::vector<Op>{Op::SecurityManagerInstance, Op::StringCopy,
+                                         Op::StringCopy, Op::StringCopy, Op::StringCopy,
+                                         Op::IsBrokerEGReadAuthorized, Op::FastExitItem}));
+    EXPECT_EQ(dataCapture, (std::vector<Op>{Op::StringFromText, Op::SecurityManagerInstance,
+                                            Op::GetDataAuthorization, Op::FastExitItem}));
+}
 
 }  // namespace
 }  // namespace bridgetest
