@@ -64,18 +64,6 @@ FakeJni::Call callOn(const void* object, const std::string& text = std::string()
 
 }  // namespace
 
-const char* failableName(FakeJni::Failable function) {
-    switch (function) {
-        case FakeJni::Failable::GetStringChars: return "GetStringChars";
-        case FakeJni::Failable::NewString: return "NewString";
-        case FakeJni::Failable::NewStringUTF: return "NewStringUTF";
-        case FakeJni::Failable::FindClass: return "FindClass";
-        case FakeJni::Failable::NewObjectArray: return "NewObjectArray";
-        case FakeJni::Failable::SetObjectArrayElement: return "SetObjectArrayElement";
-    }
-    return "unknown";
-}
-
 FakeJni::FakeJni() {
     installFunctions(iTable);
     functions = &iTable;
@@ -301,7 +289,6 @@ struct FakeJni::Installed {
         jni.iArrays.emplace_back();
         ArrayObject& array = jni.iArrays.back();
         array.elements.assign(static_cast<std::size_t>(length), initial);
-        array.elementClass = elementClass;
         jni.iCalls.back().object = &array;
         return &array;
     }

@@ -100,7 +100,6 @@ private:
     };
     struct ArrayObject : _jobjectArray {
         std::vector<jobject> elements;
-        jclass elementClass = nullptr;
     };
     struct ThrowableObject : _jthrowable {
         JavaException exception;
@@ -144,5 +143,3 @@ private:
     FaultPlan iPlan;
     long iFaultsInjected = 0;
 };
-
-const char* failableName(FakeJni::Failable function);
