@@ -4,9 +4,14 @@
 
 #include "KelRecords.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <set>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 using kelstandin::Op;
@@ -14,9 +19,42 @@ using kelstandin::Units;
 
 namespace {
 
+typedef std::basic_string_view<KelWchar> UnitsView;
+
+// Orders strings by length, then by their bytes: not the string type's order,
+// but a total one that tells two equal strings apart fastest. Lookups take
+// views of the caller's strings, without copies of them.
+struct UnitsLess {
+    using is_transparent = void;
+
+    int compare(UnitsView left, UnitsView right) const {
+        if (left.size() != right.size())
+            return left.size() < right.size() ? -1 : 1;
+        return std::memcmp(left.data(), right.data(), left.size() * sizeof(KelWchar));
+    }
+
+    bool operator()(UnitsView left, UnitsView right) const { return compare(left, right) < 0; }
+};
+
+// Orders queries string by string, each pair compared once.
+struct QueryLess {
+    using is_transparent = void;
+
+    template <typename Left, typename Right>
+    bool operator()(const Left& left, const Right& right) const {
+        const std::size_t common = std::min(left.size(), right.size());
+        for (std::size_t i = 0; i < common; ++i) {
+            const int order = UnitsLess().compare(left[i], right[i]);
+            if (order != 0)
+                return order < 0;
+        }
+        return left.size() < right.size();
+    }
+};
+
 struct Policy {
-    std::set<std::vector<Units>> brokerEGRead;
-    std::set<Units> dataCaptureRead;
+    std::set<std::vector<Units>, QueryLess> brokerEGRead;
+    std::set<Units, UnitsLess> dataCaptureRead;
     std::map<int, std::vector<std::pair<Units, Units>>> bypassAnswers;
 };
 
@@ -37,6 +75,19 @@ void publish(std::unique_ptr<Policy> policy) {
 
 Units unitsOf(const KelWstring& text) {
     return Units(text.c_str(), text.length());
+}
+
+UnitsView viewOf(const KelWstring& text) {
+    return UnitsView(text.c_str(), text.length());
+}
+
+KelWstring stringOf(const Units& units) {
+    return KelWstring(units.data(), static_cast<unsigned int>(units.size()));
+}
+
+// The arguments that make a KelWstring of `units` in place.
+std::tuple<const KelWchar*, unsigned int> stringArguments(const Units& units) {
+    return {units.data(), static_cast<unsigned int>(units.size())};
 }
 
 }  // namespace
@@ -89,10 +140,13 @@ bool KelDeployManagerSecurityManager::isBrokerEGReadAuthorized(KelWstring broker
                                                                KelWstring executionGroup,
                                                                KelWstring user, KelWstring role) {
     kelstandin::supportPoint(Op::IsBrokerEGReadAuthorized);
-    std::vector<Units> query{unitsOf(broker), unitsOf(executionGroup), unitsOf(user),
-                             unitsOf(role)};
     if (kelstandin::instrumented())
-        kelstandin::recordCall({Op::IsBrokerEGReadAuthorized, query, {}});
+        kelstandin::recordCall(
+            {Op::IsBrokerEGReadAuthorized,
+             {unitsOf(broker), unitsOf(executionGroup), unitsOf(user), unitsOf(role)},
+             {}});
+    const std::array<UnitsView, 4> query{viewOf(broker), viewOf(executionGroup), viewOf(user),
+                                         viewOf(role)};
     return currentPolicy().load(std::memory_order_acquire)->brokerEGRead.count(query) != 0;
 }
 
@@ -108,7 +162,7 @@ bool KelDeployManagerSecurityManager::getDataAuthorization(const KelWstring& bro
     return read && !write && !administer &&
            currentPolicy()
                    .load(std::memory_order_acquire)
-                   ->dataCaptureRead.count(unitsOf(resource)) != 0;
+                   ->dataCaptureRead.count(viewOf(resource)) != 0;
 }
 
 KelDeployManagerCache::KelDeployManagerCache() = default;
@@ -134,7 +188,15 @@ void KelDeployManagerCache::processWebByPassRequest(webBypassRequestType type, K
     const auto script = policy.bypassAnswers.find(static_cast<int>(type));
     if (script == policy.bypassAnswers.end())
         return;
-    for (const auto& entry : script->second)
-        answer[KelWstring(entry.first.data(), static_cast<unsigned int>(entry.first.size()))] =
-            KelWstring(entry.second.data(), static_cast<unsigned int>(entry.second.size()));
+    // Each key and value is made once, in its node; a script in ascending key
+    // order is inserted at the end without a search.
+    for (const auto& entry : script->second) {
+        const std::size_t before = answer.size();
+        const auto placed =
+            answer.emplace_hint(answer.end(), std::piecewise_construct,
+                                stringArguments(entry.first), stringArguments(entry.second));
+        // A key given twice keeps the value given last.
+        if (answer.size() == before)
+            placed->second = stringOf(entry.second);
+    }
 }

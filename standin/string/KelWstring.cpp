@@ -65,13 +65,19 @@ unsigned int KelWstring::length() const {
     return static_cast<unsigned int>(iUnits.size());
 }
 
+// The answer map compares keys at every step of an insertion: the units and
+// lengths are read once, not through an exported call at every unit.
 bool std::less<KelWstring>::operator()(const KelWstring& left, const KelWstring& right) const {
-    const unsigned int common = left.length() < right.length() ? left.length() : right.length();
+    const KelWchar* leftUnits = left.c_str();
+    const KelWchar* rightUnits = right.c_str();
+    const unsigned int leftLength = left.length();
+    const unsigned int rightLength = right.length();
+    const unsigned int common = leftLength < rightLength ? leftLength : rightLength;
     for (unsigned int i = 0; i < common; ++i) {
-        const unsigned int a = static_cast<unsigned int>(left.c_str()[i]) & 0xFFFFu;
-        const unsigned int b = static_cast<unsigned int>(right.c_str()[i]) & 0xFFFFu;
+        const unsigned int a = static_cast<unsigned int>(leftUnits[i]) & 0xFFFFu;
+        const unsigned int b = static_cast<unsigned int>(rightUnits[i]) & 0xFFFFu;
         if (a != b)
             return a < b;
     }
-    return left.length() < right.length();
+    return leftLength < rightLength;
 }

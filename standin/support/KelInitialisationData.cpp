@@ -5,15 +5,22 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <string_view>
 
 using kelstandin::Op;
 using kelstandin::Units;
 
 namespace {
 
+typedef std::basic_string_view<KelWchar> UnitsView;
+
+// Looked up with views of the caller's strings, without copies of them.
+template <typename Value>
+using UnitsMap = std::map<Units, Value, std::less<>>;
+
 struct Users {
     // section -> user -> key -> value
-    std::map<Units, std::map<Units, std::map<Units, Units>>> entries;
+    UnitsMap<UnitsMap<UnitsMap<Units>>> entries;
     bool writeOnMiss = false;
     Units missValue;
 };
@@ -35,6 +42,14 @@ std::unique_ptr<Users> editableUsers() {
 
 Units unitsOf(const KelWstring& text) {
     return Units(text.c_str(), text.length());
+}
+
+UnitsView viewOf(const KelWstring& text) {
+    return UnitsView(text.c_str(), text.length());
+}
+
+KelWstring stringOf(UnitsView units) {
+    return KelWstring(units.data(), static_cast<unsigned int>(units.size()));
 }
 
 }  // namespace
@@ -76,19 +91,17 @@ bool KelInitialisationDataBase::getWebUserNameValue(const KelWstring& user, cons
                                 {unitsOf(user), unitsOf(key), unitsOf(value), unitsOf(fallback)},
                                 {inherit}});
     const Users& users = *currentUsers().load(std::memory_order_acquire);
-    const auto section = users.entries.find(unitsOf(iSection));
+    const auto section = users.entries.find(viewOf(iSection));
     if (section != users.entries.end()) {
-        const auto entry = section->second.find(unitsOf(user));
+        const auto entry = section->second.find(viewOf(user));
         if (entry != section->second.end()) {
-            const auto found = entry->second.find(unitsOf(key));
-            const Units answer = found != entry->second.end() ? found->second : Units();
-            value = KelWstring(answer.data(), static_cast<unsigned int>(answer.size()));
+            const auto found = entry->second.find(viewOf(key));
+            value = stringOf(found != entry->second.end() ? UnitsView(found->second) : UnitsView());
             return true;
         }
     }
     if (users.writeOnMiss)
-        value =
-            KelWstring(users.missValue.data(), static_cast<unsigned int>(users.missValue.size()));
+        value = stringOf(users.missValue);
     return false;
 }
 
