@@ -1,0 +1,185 @@
+package com.tevo.broker.bench;
+
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.atomic.AtomicBoolean;
+
+/**
+ * Times calls side by side. Each body is calibrated and warmed up; then in every round each body
+ * runs once, the order turning from round to round, so that a drift of the machine touches all of
+ * them alike. Ratios are taken round by round, between runs that lay seconds apart at most.
+ */
+final class Harness {
+    /** Makes the measured call {@code iterations} times and folds its results into its answer. */
+    interface Body {
+        long run(int iterations);
+    }
+
+    /** A named body and the number of calls that one of its runs makes. */
+    static final class Variant {
+        final String name;
+        final Body body;
+        int iterations;
+
+        Variant(String name, Body body) {
+            this.name = name;
+            this.body = body;
+        }
+    }
+
+    /** Nanoseconds per call of each variant, round by round. */
+    static final class Timings {
+        final List<Variant> variants;
+        final double[][] nanosPerCall;
+
+        Timings(List<Variant> variants, int rounds) {
+            this.variants = variants;
+            this.nanosPerCall = new double[variants.size()][rounds];
+        }
+
+        Summary of(int variant) {
+            return Summary.of(nanosPerCall[variant]);
+        }
+
+        /** Round-by-round ratio of one variant's time to another's. */
+        Summary ratio(int variant, int reference) {
+            double[] ratios = new double[nanosPerCall[variant].length];
+            for (int r = 0; r < ratios.length; r++) {
+                ratios[r] = nanosPerCall[variant][r] / nanosPerCall[reference][r];
+            }
+            return Summary.of(ratios);
+        }
+    }
+
+    /** Median and interquartile range of a sample. */
+    static final class Summary {
+        final double median;
+        final double lowQuartile;
+        final double highQuartile;
+
+        private Summary(double median, double lowQuartile, double highQuartile) {
+            this.median = median;
+            this.lowQuartile = lowQuartile;
+            this.highQuartile = highQuartile;
+        }
+
+        static Summary of(double[] sample) {
+            double[] sorted = sample.clone();
+            Arrays.sort(sorted);
+            return new Summary(quantile(sorted, 0.5), quantile(sorted, 0.25), quantile(sorted, 0.75));
+        }
+
+        /** Interquartile range relative to the median. */
+        double spread() {
+            return (highQuartile - lowQuartile) / median;
+        }
+
+        private static double quantile(double[] sorted, double q) {
+            double position = q * (sorted.length - 1);
+            int below = (int) Math.floor(position);
+            int above = Math.min(below + 1, sorted.length - 1);
+            return sorted[below] + (position - below) * (sorted[above] - sorted[below]);
+        }
+    }
+
+    // Every result is folded into this field, so that no measured call can be dropped as dead.
+    private static volatile long sink;
+
+    private final long roundNanos;
+    private final int warmupRounds;
+    private final int rounds;
+
+    Harness(long roundMillis, int warmupRounds, int rounds) {
+        this.roundNanos = roundMillis * 1_000_000L;
+        this.warmupRounds = warmupRounds;
+        this.rounds = rounds;
+    }
+
+    Timings compare(List<Variant> variants) {
+        for (Variant variant : variants) {
+            variant.iterations = callsPerRun(variant.body, roundNanos);
+            for (int w = 0; w < warmupRounds; w++) {
+                timeRun(variant.body, variant.iterations);
+            }
+        }
+        Timings timings = new Timings(variants, rounds);
+        for (int r = 0; r < rounds; r++) {
+            for (int k = 0; k < variants.size(); k++) {
+                int v = (r + k) % variants.size();
+                Variant variant = variants.get(v);
+                timings.nanosPerCall[v][r] =
+                        (double) timeRun(variant.body, variant.iterations) / variant.iterations;
+            }
+        }
+        return timings;
+    }
+
+    /** Calls per second of {@code threads} threads that make the call side by side; the median of the rounds. */
+    double throughput(Body body, int threads) throws InterruptedException {
+        int chunk = callsPerRun(body, 1_000_000L);
+        double[] rates = new double[rounds];
+        for (int r = 0; r < rounds; r++) {
+            rates[r] = throughputRound(body, chunk, threads);
+        }
+        return Summary.of(rates).median;
+    }
+
+    private double throughputRound(Body body, int chunk, int threads) throws InterruptedException {
+        CountDownLatch start = new CountDownLatch(1);
+        double[] rates = new double[threads];
+        AtomicBoolean stop = new AtomicBoolean();
+        List<Thread> workers = new ArrayList<>();
+        for (int t = 0; t < threads; t++) {
+            int index = t;
+            Thread worker = new Thread(() -> {
+                awaitQuietly(start);
+                long calls = 0;
+                long folded = 0;
+                long begin = System.nanoTime();
+                while (!stop.get()) {
+                    folded += body.run(chunk);
+                    calls += chunk;
+                }
+                rates[index] = calls * 1e9 / (System.nanoTime() - begin);
+                sink += folded;
+            });
+            worker.start();
+            workers.add(worker);
+        }
+        start.countDown();
+        Thread.sleep(roundNanos / 1_000_000L);
+        stop.set(true);
+        for (Thread worker : workers) {
+            worker.join();
+        }
+        return Arrays.stream(rates).sum();
+    }
+
+    private static void awaitQuietly(CountDownLatch latch) {
+        try {
+            latch.await();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    /** Calls that make one run last about {@code nanos}. */
+    private static int callsPerRun(Body body, long nanos) {
+        int iterations = 1;
+        long elapsed;
+        while ((elapsed = timeRun(body, iterations)) < nanos / 8 && iterations < (1 << 28)) {
+            iterations *= 2;
+        }
+        return (int) Math.max(1, Math.min(Integer.MAX_VALUE, (double) iterations * nanos / Math.max(elapsed, 1)));
+    }
+
+    private static long timeRun(Body body, int iterations) {
+        long begin = System.nanoTime();
+        long folded = body.run(iterations);
+        long elapsed = System.nanoTime() - begin;
+        sink += folded;
+        return elapsed;
+    }
+}

@@ -1,0 +1,60 @@
+package com.tevo.broker.bench;
+
+import com.tevo.broker.bench.Harness.Summary;
+import java.util.ArrayList;
+import java.util.List;
+
+/** Prints the results as Markdown tables and keeps the targets for the summary at the end. */
+final class Report {
+    private final List<String> targets = new ArrayList<>();
+
+    void section(String title) {
+        System.out.printf("%n### %s%n%n", title);
+    }
+
+    void header(String... columns) {
+        System.out.println("| " + String.join(" | ", columns) + " |");
+        StringBuilder rule = new StringBuilder("|");
+        for (int i = 0; i < columns.length; i++) {
+            rule.append(i == 0 ? "---|" : "---:|");
+        }
+        System.out.println(rule);
+    }
+
+    void row(Object... cells) {
+        StringBuilder line = new StringBuilder("|");
+        for (Object cell : cells) {
+            line.append(' ').append(cell).append(" |");
+        }
+        System.out.println(line);
+    }
+
+    void note(String text) {
+        System.out.printf("%n%s%n", text);
+    }
+
+    /** A measured value against a bound: met when {@code measured} is on the right side of it. */
+    void target(String what, double measured, double bound, boolean atMost) {
+        boolean met = atMost ? measured <= bound : measured >= bound;
+        targets.add(String.format("| %s | %s %.2f | %.2f | %s |", what, atMost ? "≤" : "≥", bound,
+                measured, met ? "met" : "**missed**"));
+    }
+
+    void printTargets() {
+        section("Targets");
+        header("target", "bound", "measured", "");
+        targets.forEach(System.out::println);
+    }
+
+    static String nanos(double value) {
+        return value >= 100_000 ? String.format("%,.0f", value) : String.format("%.1f", value);
+    }
+
+    static String nanos(Summary summary) {
+        return String.format("%s ±%.0f%%", nanos(summary.median), 50 * summary.spread());
+    }
+
+    static String ratio(Summary summary) {
+        return String.format("%.2f (%.2f–%.2f)", summary.median, summary.lowQuartile, summary.highQuartile);
+    }
+}
