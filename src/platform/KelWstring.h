@@ -4,7 +4,6 @@
 #include "KelPlatform.h"
 
 #include <functional>
-#include <string>
 
 class KEL_STRING_API KelWstring {
 public:
@@ -23,7 +22,16 @@ public:
     unsigned int length() const;
 
 private:
-    std::basic_string<KelWchar> iUnits;
+    // Strings of up to kInlineUnits units, the names and short values that
+    // pass most often, are kept in the object itself and never reach the heap.
+    static constexpr unsigned int kInlineUnits = 15;
+
+    void assignUnits(const KelWchar* units, unsigned int length);
+
+    KelWchar* iUnits;  // iInline, or a heap block of iCapacity + 1 units
+    unsigned int iLength;
+    unsigned int iCapacity;
+    KelWchar iInline[kInlineUnits + 1];
 };
 
 // Orders by code unit values, unit by unit, a shorter prefix first.

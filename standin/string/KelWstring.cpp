@@ -3,12 +3,15 @@
 #include "KelStandinControl.h"
 
 #include <new>
+#include <string>
 
 namespace kelstandin {
 void countString(int change);
 }
 
 namespace {
+
+typedef std::char_traits<KelWchar> Traits;
 
 // The string library reports failure as the allocator would.
 void allocationPoint(kelstandin::Op op) {
@@ -20,49 +23,65 @@ void allocationPoint(kelstandin::Op op) {
 
 using kelstandin::Op;
 
-KelWstring::KelWstring() {
+KelWstring::KelWstring() : iUnits(iInline), iLength(0), iCapacity(kInlineUnits), iInline{} {
     kelstandin::countString(+1);
 }
 
-KelWstring::KelWstring(const KelWchar* units, unsigned int length) {
+KelWstring::KelWstring(const KelWchar* units, unsigned int length) : KelWstring() {
     allocationPoint(Op::StringFromUnits);
-    iUnits.assign(units, length);
-    kelstandin::countString(+1);
+    assignUnits(units, length);
 }
 
-KelWstring::KelWstring(const KelWchar* text) {
+KelWstring::KelWstring(const KelWchar* text) : KelWstring() {
     allocationPoint(Op::StringFromText);
     if (text != nullptr)
-        iUnits.assign(text);
-    kelstandin::countString(+1);
+        assignUnits(text, static_cast<unsigned int>(Traits::length(text)));
 }
 
-KelWstring::KelWstring(const KelWstring& other) {
+KelWstring::KelWstring(const KelWstring& other) : KelWstring() {
     allocationPoint(Op::StringCopy);
-    iUnits = other.iUnits;
-    kelstandin::countString(+1);
+    assignUnits(other.iUnits, other.iLength);
 }
 
 KelWstring& KelWstring::operator=(const KelWstring& other) {
     allocationPoint(Op::StringAssign);
-    iUnits = other.iUnits;
+    assignUnits(other.iUnits, other.iLength);
     return *this;
 }
 
 KelWstring::~KelWstring() {
+    if (iUnits != iInline)
+        delete[] iUnits;
     kelstandin::countString(-1);
 }
 
+// A string that fails to grow is left as it was. The units may be this
+// string's own (self-assignment), so they are moved, not copied.
+void KelWstring::assignUnits(const KelWchar* units, unsigned int length) {
+    if (length > iCapacity) {
+        KelWchar* block = new KelWchar[length + 1];
+        Traits::copy(block, units, length);
+        if (iUnits != iInline)
+            delete[] iUnits;
+        iUnits = block;
+        iCapacity = length;
+    } else {
+        Traits::move(iUnits, units, length);
+    }
+    iUnits[length] = KelWchar();
+    iLength = length;
+}
+
 bool KelWstring::equals(const KelWchar* text) const {
-    return iUnits.compare(text) == 0;
+    return Traits::length(text) == iLength && Traits::compare(iUnits, text, iLength) == 0;
 }
 
 const KelWchar* KelWstring::c_str() const {
-    return iUnits.c_str();
+    return iUnits;
 }
 
 unsigned int KelWstring::length() const {
-    return static_cast<unsigned int>(iUnits.size());
+    return iLength;
 }
 
 // The answer map compares keys at every step of an insertion: the units and
