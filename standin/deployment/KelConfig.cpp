@@ -45,8 +45,9 @@ bool splitFields(const std::string& text, std::vector<std::string>& fields, std:
 
 bool parseType(const std::string& text, int& type) {
     char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < -2147483648L || value > 2147483647L)
+    // long long: long is 32 bits on Windows, where strtol would clamp silently.
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < -2147483648LL || value > 2147483647LL)
         return false;
     type = static_cast<int>(value);
     return true;
