@@ -1,0 +1,55 @@
+// The JVM loads the library with LoadLibrary and finds each native method with
+// GetProcAddress under its JNI name, undecorated: x64 has one calling
+// convention and decorates no name.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+class LoadedLibrary {
+public:
+    explicit LoadedLibrary(const wchar_t* name)
+        : iModule(LoadLibraryW(name)), iError(GetLastError()) {}
+    ~LoadedLibrary() {
+        if (iModule != nullptr)
+            FreeLibrary(iModule);
+    }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+    HMODULE module() const { return iModule; }
+    DWORD error() const { return iError; }
+
+private:
+    HMODULE iModule;
+    DWORD iError;
+};
+
+const char* const kNativeMethods[] = {
+    "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy_getWebUserRole",
+    "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isBrokerEGReadAuthorized",
+    "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isDataCaptureReadAuthorized",
+    "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassRequest",
+};
+
+class NativeMethodLookup : public testing::TestWithParam<const char*> {};
+
+TEST_P(NativeMethodLookup, FindsTheMethodByItsJniName) {
+    const LoadedLibrary library(L"WebAdminAccess.dll");
+    ASSERT_NE(library.module(), nullptr) << "LoadLibraryW failed with error " << library.error();
+    EXPECT_NE(GetProcAddress(library.module(), GetParam()), nullptr);
+}
+
+// Each case is named by the method's own part of its JNI name.
+std::string methodPart(const testing::TestParamInfo<const char*>& info) {
+    const std::string name = info.param;
+    return name.substr(name.rfind("WebAdminBrokerProxy_") + sizeof "WebAdminBrokerProxy_" - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsLoader, NativeMethodLookup, testing::ValuesIn(kNativeMethods),
+                         methodPart);
+
+}  // namespace
