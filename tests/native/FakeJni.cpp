@@ -319,9 +319,14 @@ struct FakeJni::Installed {
 };
 
 void FakeJni::installFunctions(JNINativeInterface_& table) {
+// MinGW's va_list is a pointer type with an attribute, which a template argument
+// drops; the traps never read their arguments.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wignored-attributes"
 #define FAKEJNI_SLOT(name) table.name = &Trap<decltype(table.name), kSlot_##name>::call;
 #include "JniSlots.inc"
 #undef FAKEJNI_SLOT
+#pragma GCC diagnostic pop
     table.GetStringChars = &Installed::GetStringChars;
     table.GetStringLength = &Installed::GetStringLength;
     table.ReleaseStringChars = &Installed::ReleaseStringChars;
