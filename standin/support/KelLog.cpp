@@ -15,6 +15,12 @@ KelLog::LogFilter filterFromEnvironment() {
     return static_cast<KelLog::LogFilter>(text != nullptr ? std::atoi(text) : 0);
 }
 
+// Binary, so that a record is its line and one '\n' on every platform: in text
+// mode Windows would end each line with "\r\n".
+std::FILE* openLogFile(const char* path) {
+    return std::fopen(path, "ab");
+}
+
 struct SinkState {
     std::mutex mutex;
     kelstandin::Sink sink = kelstandin::Sink::StandardError;
@@ -25,7 +31,7 @@ struct SinkState {
 
     SinkState() {
         if (const char* path = std::getenv("KEL_LOG_FILE")) {
-            file = std::fopen(path, "a");
+            file = openLogFile(path);
             if (file != nullptr)
                 sink = kelstandin::Sink::File;
         }
@@ -113,7 +119,7 @@ void setSink(Sink sink, const std::string& path) {
         std::fclose(state.file);
     state.file = nullptr;
     if (sink == Sink::File) {
-        state.file = std::fopen(path.c_str(), "a");
+        state.file = openLogFile(path.c_str());
         if (state.file == nullptr)
             sink = Sink::StandardError;
     }
