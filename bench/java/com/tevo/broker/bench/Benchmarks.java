@@ -36,14 +36,15 @@ public final class Benchmarks {
 
     public static void main(String[] args) throws InterruptedException {
         Benchmarks benchmarks = new Benchmarks(Integer.getInteger("bench.roundMillis", 20),
-                Integer.getInteger("bench.warmupRounds", 10), Integer.getInteger("bench.rounds", 15));
+            Integer.getInteger("bench.warmupRounds", 10), Integer.getInteger("bench.rounds", 15));
         benchmarks.run();
     }
 
     private void run() throws InterruptedException {
-        report.note("Times are medians of the rounds in ns per call, ± half the interquartile range;"
-                + " ratios are medians of the round-by-round ratios to floor (b), with their"
-                + " interquartile range.");
+        report.note(
+            "Times are medians of the rounds in ns per call, ± half the interquartile range;"
+            + " ratios are medians of the round-by-round ratios to floor (b), with their"
+            + " interquartile range.");
         if (selected("brokerEG")) {
             brokerEG();
         }
@@ -77,35 +78,37 @@ public final class Benchmarks {
 
     private void brokerEG() {
         String[] args = Scenario.BROKER_EG;
-        double ratio = methodTable("`_isBrokerEGReadAuthorized`: four strings of 8 units, answer true",
+        double ratio =
+            methodTable("`_isBrokerEGReadAuthorized`: four strings of 8 units, answer true",
                 List.of(new Variant("(a) empty native method", Calls.brokerEG(empty, args)),
-                        new Variant("(b) JNI floor", Calls.brokerEG(jni, args)),
-                        new Variant(METHOD, Calls.brokerEG(proxy, args)),
-                        new Variant("method, gate open, records discarded",
-                                Calls.traced(Calls.brokerEG(proxy, args)))));
+                    new Variant("(b) JNI floor", Calls.brokerEG(jni, args)),
+                    new Variant(METHOD, Calls.brokerEG(proxy, args)),
+                    new Variant("method, gate open, records discarded",
+                        Calls.traced(Calls.brokerEG(proxy, args)))));
         report.target("`_isBrokerEGReadAuthorized` ÷ floor (b)", ratio, 1.3, true);
     }
 
     private void dataCapture() {
         String resource = Scenario.RESOURCE;
-        double ratio = methodTable("`_isDataCaptureReadAuthorized`: one string of 8 units, answer true",
+        double ratio =
+            methodTable("`_isDataCaptureReadAuthorized`: one string of 8 units, answer true",
                 List.of(new Variant("(a) empty native method", Calls.dataCapture(empty, resource)),
-                        new Variant("(b) JNI floor", Calls.dataCapture(jni, resource)),
-                        new Variant(METHOD, Calls.dataCapture(proxy, resource)),
-                        new Variant("method, gate open, records discarded",
-                                Calls.traced(Calls.dataCapture(proxy, resource)))));
+                    new Variant("(b) JNI floor", Calls.dataCapture(jni, resource)),
+                    new Variant(METHOD, Calls.dataCapture(proxy, resource)),
+                    new Variant("method, gate open, records discarded",
+                        Calls.traced(Calls.dataCapture(proxy, resource)))));
         report.target("`_isDataCaptureReadAuthorized` ÷ floor (b)", ratio, 1.3, true);
     }
 
     private void role(String which, String user) {
         String data = Scenario.SECTION;
         double ratio = methodTable("`getWebUserRole`: " + which + ", strings of 8 units",
-                List.of(new Variant("(a) empty native method", Calls.role(empty, data, user)),
-                        new Variant("(b) JNI floor", Calls.role(jni, data, user)),
-                        new Variant("(c) plain Java, HashMap", Calls.role(scenario.java, data, user)),
-                        new Variant(METHOD, Calls.role(proxy, data, user)),
-                        new Variant("method, gate open, records discarded",
-                                Calls.traced(Calls.role(proxy, data, user)))));
+            List.of(new Variant("(a) empty native method", Calls.role(empty, data, user)),
+                new Variant("(b) JNI floor", Calls.role(jni, data, user)),
+                new Variant("(c) plain Java, HashMap", Calls.role(scenario.java, data, user)),
+                new Variant(METHOD, Calls.role(proxy, data, user)),
+                new Variant("method, gate open, records discarded",
+                    Calls.traced(Calls.role(proxy, data, user)))));
         report.target("`getWebUserRole` (" + which + ") ÷ floor (b)", ratio, 1.5, true);
     }
 
@@ -114,12 +117,12 @@ public final class Benchmarks {
         scenario.bypassAnswer(type, type);
         String[] args = Scenario.BYPASS;
         double ratio = methodTable("`_processWebByPassRequest`: an answer of 1,000 entries",
-                List.of(new Variant("(a) empty native method", Calls.bypass(empty, type, args)),
-                        new Variant("(b) JNI floor, the same String[]", Calls.bypass(jni, type, args)),
-                        new Variant("(c) plain Java, TreeMap", Calls.bypass(scenario.java, type, args)),
-                        new Variant(METHOD, Calls.bypass(proxy, type, args)),
-                        new Variant("method, gate open, records discarded",
-                                Calls.traced(Calls.bypass(proxy, type, args)))));
+            List.of(new Variant("(a) empty native method", Calls.bypass(empty, type, args)),
+                new Variant("(b) JNI floor, the same String[]", Calls.bypass(jni, type, args)),
+                new Variant("(c) plain Java, TreeMap", Calls.bypass(scenario.java, type, args)),
+                new Variant(METHOD, Calls.bypass(proxy, type, args)),
+                new Variant("method, gate open, records discarded",
+                    Calls.traced(Calls.bypass(proxy, type, args)))));
         report.target("`_processWebByPassRequest`, n = 1,000, ÷ floor (b)", ratio, 1.2, true);
     }
 
@@ -130,7 +133,8 @@ public final class Benchmarks {
         report.header("variant", "ns/call", "× floor (b)");
         int method = -1;
         for (int v = 0; v < variants.size(); v++) {
-            report.row(variants.get(v).name, Report.nanos(timings.of(v)), Report.ratio(timings.ratio(v, FLOOR)));
+            report.row(variants.get(v).name, Report.nanos(timings.of(v)),
+                Report.ratio(timings.ratio(v, FLOOR)));
             method = variants.get(v).name.equals(METHOD) ? v : method;
         }
         return timings.ratio(method, FLOOR).median;
@@ -140,7 +144,7 @@ public final class Benchmarks {
         String[] args = Scenario.BYPASS;
         report.section("`_processWebByPassRequest`: growth in the number of entries n");
         report.header("n", "(b) JNI floor ns/call", "method ns/call", "method × floor (b)",
-                "(b) ns/entry", "method ns/entry", "(c) plain Java ns/call");
+            "(b) ns/entry", "method ns/entry", "(c) plain Java ns/call");
         double[] floorPerEntry = new double[ENTRIES.length];
         double[] methodPerEntry = new double[ENTRIES.length];
         double floorAtZero = 0;
@@ -148,7 +152,8 @@ public final class Benchmarks {
         for (int i = 0; i < ENTRIES.length; i++) {
             int n = ENTRIES[i];
             scenario.bypassAnswer(n, n);
-            Timings timings = harness.compare(List.of(new Variant("floor", Calls.bypass(jni, n, args)),
+            Timings timings =
+                harness.compare(List.of(new Variant("floor", Calls.bypass(jni, n, args)),
                     new Variant("method", Calls.bypass(proxy, n, args)),
                     new Variant("java", Calls.bypass(scenario.java, n, args))));
             double floor = timings.of(0).median;
@@ -160,24 +165,27 @@ public final class Benchmarks {
                 floorPerEntry[i] = (floor - floorAtZero) / n;
                 methodPerEntry[i] = (method - methodAtZero) / n;
             }
-            report.row(String.format("%,d", n), Report.nanos(timings.of(0)), Report.nanos(timings.of(1)),
-                    Report.ratio(timings.ratio(1, 0)), n == 0 ? "" : Report.nanos(floorPerEntry[i]),
-                    n == 0 ? "" : Report.nanos(methodPerEntry[i]), Report.nanos(timings.of(2)));
+            report.row(String.format("%,d", n), Report.nanos(timings.of(0)),
+                Report.nanos(timings.of(1)), Report.ratio(timings.ratio(1, 0)),
+                n == 0 ? "" : Report.nanos(floorPerEntry[i]),
+                n == 0 ? "" : Report.nanos(methodPerEntry[i]), Report.nanos(timings.of(2)));
         }
         int last = ENTRIES.length - 1;
-        report.note(String.format("Cost per entry at n = 100,000 ÷ at n = 1,000: method %.2f, floor (b) %.2f.",
-                methodPerEntry[last] / methodPerEntry[last - 1], floorPerEntry[last] / floorPerEntry[last - 1]));
+        report.note(String.format(
+            "Cost per entry at n = 100,000 ÷ at n = 1,000: method %.2f, floor (b) %.2f.",
+            methodPerEntry[last] / methodPerEntry[last - 1],
+            floorPerEntry[last] / floorPerEntry[last - 1]));
         report.target("bypass: per-entry cost at n = 100,000 ÷ at n = 1,000 (linear)",
-                methodPerEntry[last] / methodPerEntry[last - 1], 1.5, true);
+            methodPerEntry[last] / methodPerEntry[last - 1], 1.5, true);
     }
 
     private void lengthGrowth() {
         report.section("Growth in the length of the argument strings (units)");
-        report.header("method", "units", "(b) JNI floor ns/call", "method ns/call", "method × floor (b)",
-                "(b) ns/unit", "method ns/unit");
+        report.header("method", "units", "(b) JNI floor ns/call", "method ns/call",
+            "method × floor (b)", "(b) ns/unit", "method ns/unit");
         lengthRows("`_isBrokerEGReadAuthorized`, 4 strings", units -> {
-            String[] args = {Scenario.text(units, 0), Scenario.text(units, 1), Scenario.text(units, 2),
-                Scenario.text(units, 3)};
+            String[] args = {Scenario.text(units, 0), Scenario.text(units, 1),
+                Scenario.text(units, 2), Scenario.text(units, 3)};
             StandinControl.grantBrokerEGRead(args[0], args[1], args[2], args[3]);
             return List.of(Calls.brokerEG(jni, args), Calls.brokerEG(proxy, args));
         });
@@ -193,9 +201,11 @@ public final class Benchmarks {
             return List.of(Calls.role(jni, data, user), Calls.role(proxy, data, user));
         });
         lengthRows("`_processWebByPassRequest`, 3 strings, 10 entries", units -> {
-            String[] args = {Scenario.text(units, 7), Scenario.text(units, 8), Scenario.text(units, 9)};
+            String[] args = {
+                Scenario.text(units, 7), Scenario.text(units, 8), Scenario.text(units, 9)};
             scenario.bypassAnswer(THREAD_ENTRIES, THREAD_ENTRIES);
-            return List.of(Calls.bypass(jni, THREAD_ENTRIES, args), Calls.bypass(proxy, THREAD_ENTRIES, args));
+            return List.of(
+                Calls.bypass(jni, THREAD_ENTRIES, args), Calls.bypass(proxy, THREAD_ENTRIES, args));
         });
     }
 
@@ -212,7 +222,7 @@ public final class Benchmarks {
             int units = UNITS[i];
             List<Body> bodies = lengthCase.bodies(units);
             Timings timings = harness.compare(
-                    List.of(new Variant("floor", bodies.get(0)), new Variant("method", bodies.get(1))));
+                List.of(new Variant("floor", bodies.get(0)), new Variant("method", bodies.get(1))));
             double floor = timings.of(0).median;
             double call = timings.of(1).median;
             String floorPerUnit = "";
@@ -222,31 +232,35 @@ public final class Benchmarks {
                 methodAtShortest = call;
             } else {
                 methodPerUnit[i] = (call - methodAtShortest) / (units - UNITS[0]);
-                floorPerUnit = String.format("%.3f", (floor - floorAtShortest) / (units - UNITS[0]));
+                floorPerUnit =
+                    String.format("%.3f", (floor - floorAtShortest) / (units - UNITS[0]));
                 methodPerUnitText = String.format("%.3f", methodPerUnit[i]);
             }
             report.row(method, String.format("%,d", units), Report.nanos(timings.of(0)),
-                    Report.nanos(timings.of(1)), Report.ratio(timings.ratio(1, 0)), floorPerUnit,
-                    methodPerUnitText);
+                Report.nanos(timings.of(1)), Report.ratio(timings.ratio(1, 0)), floorPerUnit,
+                methodPerUnitText);
         }
         int last = UNITS.length - 1;
         report.target(method + ": per-unit cost at 1,000,000 ÷ at 4,096 (linear)",
-                methodPerUnit[last] / methodPerUnit[last - 1], 1.5, true);
+            methodPerUnit[last] / methodPerUnit[last - 1], 1.5, true);
     }
 
     private void threads() throws InterruptedException {
-        report.section("Throughput in threads, trace gate closed (calls per µs; in brackets, ÷ one thread)");
+        report.section(
+            "Throughput in threads, trace gate closed (calls per µs; in brackets, the median"
+            + " of the round-by-round ratios to one thread)");
         report.header("method", "variant", "1 thread", "2 threads", "4 threads", "8 threads");
         scenario.bypassAnswer(THREAD_ENTRIES, THREAD_ENTRIES);
         String[] eg = Scenario.BROKER_EG;
         String[] bypass = Scenario.BYPASS;
-        threadRows("`_isBrokerEGReadAuthorized`", Calls.brokerEG(jni, eg), Calls.brokerEG(proxy, eg));
+        threadRows(
+            "`_isBrokerEGReadAuthorized`", Calls.brokerEG(jni, eg), Calls.brokerEG(proxy, eg));
         threadRows("`_isDataCaptureReadAuthorized`", Calls.dataCapture(jni, Scenario.RESOURCE),
-                Calls.dataCapture(proxy, Scenario.RESOURCE));
+            Calls.dataCapture(proxy, Scenario.RESOURCE));
         threadRows("`getWebUserRole`", Calls.role(jni, Scenario.SECTION, Scenario.USER),
-                Calls.role(proxy, Scenario.SECTION, Scenario.USER));
-        threadRows("`_processWebByPassRequest`, 10 entries", Calls.bypass(jni, THREAD_ENTRIES, bypass),
-                Calls.bypass(proxy, THREAD_ENTRIES, bypass));
+            Calls.role(proxy, Scenario.SECTION, Scenario.USER));
+        threadRows("`_processWebByPassRequest`, 10 entries",
+            Calls.bypass(jni, THREAD_ENTRIES, bypass), Calls.bypass(proxy, THREAD_ENTRIES, bypass));
     }
 
     private void threadRows(String method, Body floor, Body call) throws InterruptedException {
@@ -257,15 +271,21 @@ public final class Benchmarks {
 
     /** Prints one row; answers the throughput of the most threads over that of one. */
     private double threadRow(String method, String variant, Body body) throws InterruptedException {
-        double[] rates = new double[THREADS.length];
+        double[][] rates = threadHarness.throughput(body, THREADS);
         String[] cells = new String[THREADS.length + 2];
         cells[0] = method;
         cells[1] = variant;
+        double scaling = 0;
         for (int i = 0; i < THREADS.length; i++) {
-            rates[i] = threadHarness.throughput(body, THREADS[i]);
-            cells[i + 2] = String.format("%.2f (%.2f)", rates[i] / 1e6, rates[i] / rates[0]);
+            double[] ratios = new double[rates[i].length];
+            for (int r = 0; r < ratios.length; r++) {
+                ratios[r] = rates[i][r] / rates[0][r];
+            }
+            scaling = Harness.Summary.of(ratios).median;
+            cells[i + 2] =
+                String.format("%.2f (%.2f)", Harness.Summary.of(rates[i]).median / 1e6, scaling);
         }
         report.row((Object[]) cells);
-        return rates[THREADS.length - 1] / rates[0];
+        return scaling;
     }
 }

@@ -11,16 +11,14 @@ import com.tevo.broker.standin.StandinControl;
 final class Calls {
     private Calls() {}
 
-    static long folded(boolean answer) {
-        return answer ? 1 : 0;
-    }
+    static long folded(boolean answer) { return answer ? 1 : 0; }
 
-    static long folded(String answer) {
-        return answer == null ? 0 : answer.length();
-    }
+    static long folded(String answer) { return answer == null ? 0 : answer.length(); }
 
     static long folded(String[] answer) {
-        return answer == null ? 0 : answer.length + folded(answer.length == 0 ? null : answer[answer.length - 1]);
+        return answer == null
+            ? 0
+            : answer.length + folded(answer.length == 0 ? null : answer[answer.length - 1]);
     }
 
     static Body role(EmptyFloor floor, String data, String user) {

@@ -39,9 +39,7 @@ final class Harness {
             this.nanosPerCall = new double[variants.size()][rounds];
         }
 
-        Summary of(int variant) {
-            return Summary.of(nanosPerCall[variant]);
-        }
+        Summary of(int variant) { return Summary.of(nanosPerCall[variant]); }
 
         /** Round-by-round ratio of one variant's time to another's. */
         Summary ratio(int variant, int reference) {
@@ -68,13 +66,12 @@ final class Harness {
         static Summary of(double[] sample) {
             double[] sorted = sample.clone();
             Arrays.sort(sorted);
-            return new Summary(quantile(sorted, 0.5), quantile(sorted, 0.25), quantile(sorted, 0.75));
+            return new Summary(
+                quantile(sorted, 0.5), quantile(sorted, 0.25), quantile(sorted, 0.75));
         }
 
         /** Interquartile range relative to the median. */
-        double spread() {
-            return (highQuartile - lowQuartile) / median;
-        }
+        double spread() { return (highQuartile - lowQuartile) / median; }
 
         private static double quantile(double[] sorted, double q) {
             double position = q * (sorted.length - 1);
@@ -110,20 +107,25 @@ final class Harness {
                 int v = (r + k) % variants.size();
                 Variant variant = variants.get(v);
                 timings.nanosPerCall[v][r] =
-                        (double) timeRun(variant.body, variant.iterations) / variant.iterations;
+                    (double) timeRun(variant.body, variant.iterations) / variant.iterations;
             }
         }
         return timings;
     }
 
-    /** Calls per second of {@code threads} threads that make the call side by side; the median of the rounds. */
-    double throughput(Body body, int threads) throws InterruptedException {
+    /**
+     * Calls per second with each number of threads making the call side by side, the numbers
+     * taking turns within every round, so that a drift of the machine touches all of them alike.
+     */
+    double[][] throughput(Body body, int[] threads) throws InterruptedException {
         int chunk = callsPerRun(body, 1_000_000L);
-        double[] rates = new double[rounds];
+        double[][] rates = new double[threads.length][rounds];
         for (int r = 0; r < rounds; r++) {
-            rates[r] = throughputRound(body, chunk, threads);
+            for (int t = 0; t < threads.length; t++) {
+                rates[t][r] = throughputRound(body, chunk, threads[t]);
+            }
         }
-        return Summary.of(rates).median;
+        return rates;
     }
 
     private double throughputRound(Body body, int chunk, int threads) throws InterruptedException {
@@ -172,7 +174,8 @@ final class Harness {
         while ((elapsed = timeRun(body, iterations)) < nanos / 8 && iterations < (1 << 28)) {
             iterations *= 2;
         }
-        return (int) Math.max(1, Math.min(Integer.MAX_VALUE, (double) iterations * nanos / Math.max(elapsed, 1)));
+        return (int) Math.max(
+            1, Math.min(Integer.MAX_VALUE, (double) iterations * nanos / Math.max(elapsed, 1)));
     }
 
     private static long timeRun(Body body, int iterations) {

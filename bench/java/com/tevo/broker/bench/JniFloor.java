@@ -5,15 +5,13 @@ package com.tevo.broker.bench;
  * conversion calls of every string argument and the calls that make its result.
  */
 public final class JniFloor {
-    static {
-        System.loadLibrary("WebAdminBench");
-    }
+    static { System.loadLibrary("WebAdminBench"); }
 
     /** A string of the user name's units, made as the method makes its role. */
     public native String getWebUserRole(String data, String userName);
 
     public native boolean _isBrokerEGReadAuthorized(
-            String first, String second, String third, String fourth);
+        String first, String second, String third, String fourth);
 
     public native boolean _isDataCaptureReadAuthorized(String resource);
 
@@ -22,5 +20,5 @@ public final class JniFloor {
 
     /** The array of the answer kept for {@code requestType}, keys ascending. */
     public native String[] _processWebByPassRequest(
-            int requestType, String first, String second, String third);
+        int requestType, String first, String second, String third);
 }

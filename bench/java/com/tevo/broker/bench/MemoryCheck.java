@@ -12,9 +12,7 @@ import java.nio.file.Path;
  * native growth. Prints Markdown.
  */
 public final class MemoryCheck {
-    static {
-        System.loadLibrary("WebAdminBench");
-    }
+    static { System.loadLibrary("WebAdminBench"); }
 
     private static final int LARGEST = 100_000;
     private static final int SMALL = 10;
@@ -58,9 +56,7 @@ public final class MemoryCheck {
         Files.writeString(Path.of("/proc/self/clear_refs"), "5");
     }
 
-    private static long kib(String line) {
-        return Long.parseLong(line.replaceAll("[^0-9]", ""));
-    }
+    private static long kib(String line) { return Long.parseLong(line.replaceAll("[^0-9]", "")); }
 
     private void largestMap() throws IOException {
         scenario.bypassAnswer(LARGEST, LARGEST);
@@ -70,15 +66,18 @@ public final class MemoryCheck {
         long[] before = residentKiB();
         long heapBefore = nativeHeapInUse();
         for (int i = 0; i < LARGEST_CALLS; i++) {
-            folded += Calls.folded(proxy._processWebByPassRequest(LARGEST, args[0], args[1], args[2]));
+            folded +=
+                Calls.folded(proxy._processWebByPassRequest(LARGEST, args[0], args[1], args[2]));
         }
         long[] after = residentKiB();
         long heapAfter = nativeHeapInUse();
         report.section("Memory: the largest answer map (100,000 entries)");
-        report.header("", "before the calls (peak reset)", "after " + LARGEST_CALLS + " calls", "growth");
+        report.header(
+            "", "before the calls (peak reset)", "after " + LARGEST_CALLS + " calls", "growth");
         report.row("peak resident size (VmHWM), KiB", before[0], after[0], after[0] - before[0]);
         report.row("resident size (VmRSS), KiB", before[1], after[1], after[1] - before[1]);
-        report.row("native heap in use, KiB", heapBefore / 1024, heapAfter / 1024, (heapAfter - heapBefore) / 1024);
+        report.row("native heap in use, KiB", heapBefore / 1024, heapAfter / 1024,
+            (heapAfter - heapBefore) / 1024);
     }
 
     private void steadyState(long calls) throws IOException {
@@ -89,14 +88,15 @@ public final class MemoryCheck {
         callEach(calls);
         long[] after = residentKiB();
         long heapAfter = nativeHeapInUse();
-        report.section(String.format("Memory: %,d calls of each native method, trace gate closed", calls));
+        report.section(
+            String.format("Memory: %,d calls of each native method, trace gate closed", calls));
         report.header("", "after warm-up", "after the calls", "growth");
         report.row("resident size (VmRSS), KiB", before[1], after[1], after[1] - before[1]);
         report.row("native heap in use, bytes", heapBefore, heapAfter, heapAfter - heapBefore);
         report.target(String.format("native heap growth across %,d calls, KiB", 4 * calls),
-                (heapAfter - heapBefore) / 1024.0, 1024, true);
+            (heapAfter - heapBefore) / 1024.0, 1024, true);
         report.target(String.format("resident growth across %,d calls, KiB", 4 * calls),
-                after[1] - before[1], 1024, true);
+            after[1] - before[1], 1024, true);
     }
 
     private void callEach(long calls) {
@@ -106,7 +106,8 @@ public final class MemoryCheck {
             folded += Calls.folded(proxy._isBrokerEGReadAuthorized(eg[0], eg[1], eg[2], eg[3]));
             folded += Calls.folded(proxy._isDataCaptureReadAuthorized(Scenario.RESOURCE));
             folded += Calls.folded(proxy.getWebUserRole(Scenario.SECTION, Scenario.USER));
-            folded += Calls.folded(proxy._processWebByPassRequest(SMALL, bypass[0], bypass[1], bypass[2]));
+            folded += Calls.folded(
+                proxy._processWebByPassRequest(SMALL, bypass[0], bypass[1], bypass[2]));
         }
     }
 }

@@ -8,9 +8,7 @@ import java.util.List;
 final class Report {
     private final List<String> targets = new ArrayList<>();
 
-    void section(String title) {
-        System.out.printf("%n### %s%n%n", title);
-    }
+    void section(String title) { System.out.printf("%n### %s%n%n", title); }
 
     void header(String... columns) {
         System.out.println("| " + String.join(" | ", columns) + " |");
@@ -29,15 +27,13 @@ final class Report {
         System.out.println(line);
     }
 
-    void note(String text) {
-        System.out.printf("%n%s%n", text);
-    }
+    void note(String text) { System.out.printf("%n%s%n", text); }
 
     /** A measured value against a bound: met when {@code measured} is on the right side of it. */
     void target(String what, double measured, double bound, boolean atMost) {
         boolean met = atMost ? measured <= bound : measured >= bound;
         targets.add(String.format("| %s | %s %.2f | %.2f | %s |", what, atMost ? "≤" : "≥", bound,
-                measured, met ? "met" : "**missed**"));
+            measured, met ? "met" : "**missed**"));
     }
 
     void printTargets() {
@@ -55,6 +51,7 @@ final class Report {
     }
 
     static String ratio(Summary summary) {
-        return String.format("%.2f (%.2f–%.2f)", summary.median, summary.lowQuartile, summary.highQuartile);
+        return String.format(
+            "%.2f (%.2f–%.2f)", summary.median, summary.lowQuartile, summary.highQuartile);
     }
 }

@@ -11,7 +11,9 @@ final class Scenario {
     static final int TRACE = 3;
 
     static final String SECTION = "webadmin";
-    /** A user with a role of his own, as long as his name: the floor makes the name as the result. */
+    /**
+     * A user with a role of his own, as long as his name: the floor makes the name as the result.
+     */
     static final String USER = "webuser1";
     static final String ROLE = "operator";
     /** A user without an entry, whom the generic role maps to himself. */
