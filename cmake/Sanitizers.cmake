@@ -18,6 +18,24 @@ if(DEFINED webadmin_sanitizer_flags)
   add_link_options(${webadmin_sanitizer_flags})
 endif()
 
+# The libFuzzer target (tests/fuzz): clang builds everything with
+# AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage. The
+# runtime is the shared one, so that the bridge and the stand-ins, shared
+# libraries linked with --no-undefined, find the sanitizers' symbols in it.
+option(WEBADMIN_FUZZ "Build the libFuzzer target of the native methods (clang only)" OFF)
+if(WEBADMIN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT WEBADMIN_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "WEBADMIN_FUZZ needs clang and no WEBADMIN_SANITIZER")
+  endif()
+  set(fuzz_flags -fsanitize=address,undefined -fno-sanitize-recover=all)
+  add_compile_options(${fuzz_flags} -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
+  execute_process(
+    COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so
+    OUTPUT_VARIABLE fuzz_runtime OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  cmake_path(GET fuzz_runtime PARENT_PATH fuzz_runtime_dir)
+  add_link_options(${fuzz_flags} -shared-libasan -Wl,-rpath,${fuzz_runtime_dir})
+endif()
+
 # What a test that starts a JVM adds to its ENVIRONMENT_MODIFICATION. A JVM is
 # not built with the sanitizer, so its runtime must be preloaded for the
 # sanitized libraries to load, and the C++ runtime with it: the java launcher
