@@ -1,5 +1,7 @@
 # Debian packages of each kind of run, sourced by the run scripts.
 WEBADMIN_BUILD_PACKAGES=(g++ cmake ninja-build openjdk-17-jdk-headless)
 WEBADMIN_TEST_PACKAGES=(googletest libgtest-dev junit5 libasan8 libubsan1 libtsan2 valgrind)
+# The fuzz leg: clang with libFuzzer and the sanitizer runtimes.
+WEBADMIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The Windows leg: the MinGW-w64 cross compiler and Wine to run its tests.
 WEBADMIN_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64)
