@@ -8,6 +8,7 @@
 
 #include "KelPlatform.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,7 +52,11 @@ KEL_STRING_API const char* opName(Op op);
 // While on, every fault point is counted, offered to the hook and checked
 // against the fault plan, and live KelWstring objects are counted.
 KEL_STRING_API void setInstrumented(bool on);
-KEL_STRING_API bool instrumented();
+// The switch itself, read inline: while it is off, a fault point costs one load.
+KEL_STRING_API extern std::atomic<bool> gInstrumented;
+inline bool instrumented() {
+    return gInstrumented.load(std::memory_order_relaxed);
+}
 // Clears the fault plan, the counters, the hook and the recorded calls.
 KEL_STRING_API void resetInstrumentation();
 // Called at every fault point, before the fault decision.
@@ -75,9 +80,13 @@ struct Call {
 KEL_STRING_API std::vector<Call> takeCalls();
 
 // Used by the stand-ins themselves: faultPoint tells whether this point must
-// fail; recordCall, made only while instrumented, logs what an operation got. The string library
-// fails with std::bad_alloc, the others with a KelRecoverableException carrying kInjectedFault.
-KEL_STRING_API bool faultPoint(Op op);
+// fail (instrumentedFaultPoint does the work once the switch is on); recordCall, made only while
+// instrumented, logs what an operation got. The string library fails with std::bad_alloc, the
+// others with a KelRecoverableException carrying kInjectedFault.
+KEL_STRING_API bool instrumentedFaultPoint(Op op);
+inline bool faultPoint(Op op) {
+    return instrumented() && instrumentedFaultPoint(op);
+}
 KEL_STRING_API void recordCall(Call call);
 constexpr int kInjectedFault = static_cast<int>(0xC0009999u);
 

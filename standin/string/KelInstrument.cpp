@@ -1,11 +1,16 @@
 // Instrumentation shared by all three stand-ins. The string library is the
 // lowest of them, so the fault plan and the call log live here.
+#include "KelLiveStrings.h"
 #include "KelStandinControl.h"
 
 #include <atomic>
 #include <mutex>
 
 namespace kelstandin {
+
+std::atomic<bool> gInstrumented{false};
+std::atomic<long> gLiveStrings{0};
+
 namespace {
 
 struct FaultPlan {
@@ -21,9 +26,6 @@ struct FaultPlan {
 
 std::mutex gMutex;
 FaultPlan gPlan;
-std::atomic<long> gLiveStrings{0};
-// Read on every platform operation, so it is kept apart from the plan.
-std::atomic<bool> gInstrumented{false};
 
 }  // namespace
 
@@ -58,10 +60,6 @@ const char* opName(Op op) {
 
 void setInstrumented(bool on) {
     gInstrumented.store(on);
-}
-
-bool instrumented() {
-    return gInstrumented.load(std::memory_order_relaxed);
 }
 
 void resetInstrumentation() {
@@ -100,11 +98,6 @@ long liveStrings() {
     return gLiveStrings.load();
 }
 
-void countString(int change) {
-    if (gInstrumented.load(std::memory_order_relaxed))
-        gLiveStrings.fetch_add(change);
-}
-
 std::vector<Call> takeCalls() {
     std::lock_guard<std::mutex> lock(gMutex);
     std::vector<Call> calls;
@@ -117,9 +110,7 @@ void recordCall(Call call) {
     gPlan.calls.push_back(std::move(call));
 }
 
-bool faultPoint(Op op) {
-    if (!gInstrumented.load(std::memory_order_relaxed))
-        return false;
+bool instrumentedFaultPoint(Op op) {
     std::function<void(Op)> hook;
     {
         std::lock_guard<std::mutex> lock(gMutex);

@@ -1,13 +1,10 @@
 #include "KelWstring.h"
 
+#include "KelLiveStrings.h"
 #include "KelStandinControl.h"
 
 #include <new>
 #include <string>
-
-namespace kelstandin {
-void countString(int change);
-}
 
 namespace {
 

@@ -107,11 +107,6 @@ void finishRecord(KelLog::Record* record) noexcept {
     delete record;
 }
 
-void supportPoint(Op op) {
-    if (faultPoint(op))
-        raiseInjectedFault(op);
-}
-
 void setSink(Sink sink, const std::string& path) {
     SinkState& state = sinkState();
     std::lock_guard<std::mutex> lock(state.mutex);

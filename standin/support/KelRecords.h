@@ -16,10 +16,13 @@ KelLog::Record* beginRecord(Op op, const char* kind, const char* function, int t
 // Writes the record to the sink (and the capture) and frees it.
 void finishRecord(KelLog::Record* record) noexcept;
 int nextTraceToken();
-// Raises the KelRecoverableException of an injected fault at `op`.
-[[noreturn]] void raiseInjectedFault(Op op);
-// Raises at a failing fault point of the support or deployment stand-in;
-// exported, since the deployment stand-in calls it.
-KEL_SUPPORT_API void supportPoint(Op op);
+// Raises the KelRecoverableException of an injected fault at `op`; exported,
+// since the deployment stand-in raises it too.
+[[noreturn]] KEL_SUPPORT_API void raiseInjectedFault(Op op);
+// Raises at a failing fault point of the support or deployment stand-in.
+inline void supportPoint(Op op) {
+    if (faultPoint(op))
+        raiseInjectedFault(op);
+}
 
 }  // namespace kelstandin
