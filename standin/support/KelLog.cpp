@@ -21,6 +21,8 @@ std::FILE* openLogFile(const char* path) {
     return std::fopen(path, "ab");
 }
 
+// Changed only under the mutex; `heard` follows the rest, so that a record
+// that nothing would see is dropped without the lock.
 struct SinkState {
     std::mutex mutex;
     kelstandin::Sink sink = kelstandin::Sink::StandardError;
@@ -28,6 +30,7 @@ struct SinkState {
     bool capture = false;
     std::vector<kelstandin::Record> captured;
     std::function<void(const kelstandin::Record&)> hook;
+    std::atomic<bool> heard{true};
 
     SinkState() {
         if (const char* path = std::getenv("KEL_LOG_FILE")) {
@@ -35,6 +38,10 @@ struct SinkState {
             if (file != nullptr)
                 sink = kelstandin::Sink::File;
         }
+    }
+
+    void updateHeard() {
+        heard.store(sink != kelstandin::Sink::Discard || capture || hook != nullptr);
     }
 };
 
@@ -44,6 +51,29 @@ SinkState& sinkState() {
 }
 
 std::atomic<int> gLastToken{0};
+
+// Formats the record and hands it to the sink, the capture and the hook.
+void publishRecord(SinkState& state, kelstandin::Record& record) {
+    record.text = kelstandin::formatRecord(record);
+    const std::string line = record.text + '\n';
+    std::function<void(const kelstandin::Record&)> hook;
+    {
+        // One write per record under the lock, so lines never interleave.
+        std::lock_guard<std::mutex> lock(state.mutex);
+        std::FILE* out = state.sink == kelstandin::Sink::StandardError ? stderr
+                         : state.sink == kelstandin::Sink::File        ? state.file
+                                                                       : nullptr;
+        if (out != nullptr) {
+            std::fwrite(line.data(), 1, line.size(), out);
+            std::fflush(out);
+        }
+        hook = state.hook;
+        if (state.capture)
+            state.captured.push_back(record);
+    }
+    if (hook)
+        hook(record);
+}
 
 void appendInsert(KelLog::Record* record, Insert insert) {
     record->iData.inserts.push_back(std::move(insert));
@@ -82,25 +112,8 @@ KelLog::Record* beginRecord(Op op, const char* kind, const char* function, int t
 void finishRecord(KelLog::Record* record) noexcept {
     SinkState& state = sinkState();
     try {
-        record->iData.text = formatRecord(record->iData);
-        std::function<void(const Record&)> hook;
-        {
-            // One write per record under the lock, so lines never interleave.
-            std::lock_guard<std::mutex> lock(state.mutex);
-            std::FILE* out = state.sink == Sink::StandardError ? stderr
-                             : state.sink == Sink::File        ? state.file
-                                                               : nullptr;
-            if (out != nullptr) {
-                const std::string line = record->iData.text + '\n';
-                std::fwrite(line.data(), 1, line.size(), out);
-                std::fflush(out);
-            }
-            hook = state.hook;
-            if (state.capture)
-                state.captured.push_back(record->iData);
-        }
-        if (hook)
-            hook(record->iData);
+        if (state.heard.load())
+            publishRecord(state, record->iData);
     } catch (...) {
         // A record that cannot be written is lost; the caller goes on.
     }
@@ -119,6 +132,7 @@ void setSink(Sink sink, const std::string& path) {
             sink = Sink::StandardError;
     }
     state.sink = sink;
+    state.updateHeard();
 }
 
 void captureRecords(bool on) {
@@ -126,6 +140,7 @@ void captureRecords(bool on) {
     std::lock_guard<std::mutex> lock(state.mutex);
     state.capture = on;
     state.captured.clear();
+    state.updateHeard();
 }
 
 std::vector<Record> takeRecords() {
@@ -140,6 +155,7 @@ void setRecordHook(std::function<void(const Record&)> hook) {
     SinkState& state = sinkState();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.hook = std::move(hook);
+    state.updateHeard();
 }
 
 void setLogFilter(int level) {

@@ -16,6 +16,22 @@ using RecordLineTest = BridgeTest;
 const Units kNewlineAndNul{KelWchar('a'), KelWchar('\n'), KelWchar('b'), KelWchar(0),
                            KelWchar('c')};
 
+// Other builds may run these tests at the same time.
+std::string freshLogPath(const char* name) {
+    const std::string path =
+        ::testing::TempDir() + name + "-" + std::to_string(std::random_device()()) + ".log";
+    std::remove(path.c_str());
+    return path;
+}
+
+std::vector<std::string> linesOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 TEST_F(RecordLineTest, NewlineAndNulInAnInsertAreEscaped) {
     isDataCaptureReadAuthorized(java(kNewlineAndNul));
 
@@ -28,25 +44,46 @@ TEST_F(RecordLineTest, NewlineAndNulInAnInsertAreEscaped) {
 }
 
 TEST_F(RecordLineTest, EachRecordIsOneLineOfTheSink) {
-    // Other builds may run this test at the same time.
-    const std::string path =
-        ::testing::TempDir() + "record-lines-" + std::to_string(std::random_device()()) + ".log";
-    std::remove(path.c_str());
+    const std::string path = freshLogPath("record-lines");
     kelstandin::setSink(kelstandin::Sink::File, path);
 
     isDataCaptureReadAuthorized(java(kNewlineAndNul));
 
     kelstandin::setSink(kelstandin::Sink::Discard);
     const std::vector<Record> records = kelstandin::takeRecords();
-    std::ifstream file(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
     std::vector<std::string> written;
     for (const Record& record : records)
         written.push_back(record.text);
-    EXPECT_EQ(lines, written);
+    EXPECT_EQ(linesOf(path), written);
     std::remove(path.c_str());
+}
+
+// A record that nothing would see is dropped unwritten; each listener alone,
+// set after such a spell, receives every record again, formatted.
+TEST_F(RecordLineTest, EachListenerAloneReceivesTheRecords) {
+    const jstring resource = java(KELW("orders"));
+    kelstandin::captureRecords(false);
+    isDataCaptureReadAuthorized(resource);
+
+    std::vector<std::string> hooked;
+    kelstandin::setRecordHook([&hooked](const Record& record) {
+        EXPECT_EQ(record.text, kelstandin::formatRecord(record));
+        hooked.push_back(record.text);
+    });
+    isDataCaptureReadAuthorized(resource);
+    kelstandin::setRecordHook(nullptr);
+    EXPECT_EQ(hooked.size(), 4u) << "the hook";
+
+    const std::string path = freshLogPath("record-listeners");
+    kelstandin::setSink(kelstandin::Sink::File, path);
+    isDataCaptureReadAuthorized(resource);
+    kelstandin::setSink(kelstandin::Sink::Discard);
+    EXPECT_EQ(linesOf(path).size(), 4u) << "the file";
+    std::remove(path.c_str());
+
+    kelstandin::captureRecords(true);
+    isDataCaptureReadAuthorized(resource);
+    EXPECT_EQ(kelstandin::takeRecords().size(), 4u) << "the capture";
 }
 
 }  // namespace
