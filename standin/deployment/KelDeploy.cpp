@@ -3,38 +3,25 @@
 #include "KelDeploy.h"
 
 #include "KelRecords.h"
+#include "KelUnits.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <set>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
 using kelstandin::Op;
+using kelstandin::stringOf;
 using kelstandin::Units;
+using kelstandin::UnitsLess;
+using kelstandin::unitsOf;
+using kelstandin::UnitsView;
+using kelstandin::viewOf;
 
 namespace {
-
-typedef std::basic_string_view<KelWchar> UnitsView;
-
-// Orders strings by length, then by their bytes: not the string type's order,
-// but a total one that tells two equal strings apart fastest. Lookups take
-// views of the caller's strings, without copies of them.
-struct UnitsLess {
-    using is_transparent = void;
-
-    int compare(UnitsView left, UnitsView right) const {
-        if (left.size() != right.size())
-            return left.size() < right.size() ? -1 : 1;
-        return std::memcmp(left.data(), right.data(), left.size() * sizeof(KelWchar));
-    }
-
-    bool operator()(UnitsView left, UnitsView right) const { return compare(left, right) < 0; }
-};
 
 // Orders queries string by string, each pair compared once.
 struct QueryLess {
@@ -71,18 +58,6 @@ std::unique_ptr<Policy> editablePolicy() {
 
 void publish(std::unique_ptr<Policy> policy) {
     delete currentPolicy().exchange(policy.release());
-}
-
-Units unitsOf(const KelWstring& text) {
-    return Units(text.c_str(), text.length());
-}
-
-UnitsView viewOf(const KelWstring& text) {
-    return UnitsView(text.c_str(), text.length());
-}
-
-KelWstring stringOf(const Units& units) {
-    return KelWstring(units.data(), static_cast<unsigned int>(units.size()));
 }
 
 // The arguments that make a KelWstring of `units` in place.
@@ -147,7 +122,8 @@ bool KelDeployManagerSecurityManager::isBrokerEGReadAuthorized(KelWstring broker
              {}});
     const std::array<UnitsView, 4> query{viewOf(broker), viewOf(executionGroup), viewOf(user),
                                          viewOf(role)};
-    return currentPolicy().load(std::memory_order_acquire)->brokerEGRead.count(query) != 0;
+    const auto& granted = currentPolicy().load(std::memory_order_acquire)->brokerEGRead;
+    return granted.find(query) != granted.end();
 }
 
 bool KelDeployManagerSecurityManager::getDataAuthorization(const KelWstring& broker,
@@ -159,10 +135,8 @@ bool KelDeployManagerSecurityManager::getDataAuthorization(const KelWstring& bro
                                 {unitsOf(broker), unitsOf(resource)},
                                 {read, write, administer}});
     // Only reading is ever granted.
-    return read && !write && !administer &&
-           currentPolicy()
-                   .load(std::memory_order_acquire)
-                   ->dataCaptureRead.count(viewOf(resource)) != 0;
+    const auto& granted = currentPolicy().load(std::memory_order_acquire)->dataCaptureRead;
+    return read && !write && !administer && granted.find(viewOf(resource)) != granted.end();
 }
 
 KelDeployManagerCache::KelDeployManagerCache() = default;

@@ -1,22 +1,23 @@
 // Initialisation data of the stand-in: web users and their key/value entries,
 // kept per section. The section is only a name in the store, never a path.
 #include "KelRecords.h"
+#include "KelUnits.h"
 
 #include <atomic>
 #include <map>
 #include <memory>
-#include <string_view>
 
 using kelstandin::Op;
+using kelstandin::stringOf;
 using kelstandin::Units;
+using kelstandin::unitsOf;
+using kelstandin::UnitsView;
+using kelstandin::viewOf;
 
 namespace {
 
-typedef std::basic_string_view<KelWchar> UnitsView;
-
-// Looked up with views of the caller's strings, without copies of them.
 template <typename Value>
-using UnitsMap = std::map<Units, Value, std::less<>>;
+using UnitsMap = std::map<Units, Value, kelstandin::UnitsLess>;
 
 struct Users {
     // section -> user -> key -> value
@@ -38,18 +39,6 @@ void publish(std::unique_ptr<Users> users) {
 
 std::unique_ptr<Users> editableUsers() {
     return std::make_unique<Users>(*currentUsers().load());
-}
-
-Units unitsOf(const KelWstring& text) {
-    return Units(text.c_str(), text.length());
-}
-
-UnitsView viewOf(const KelWstring& text) {
-    return UnitsView(text.c_str(), text.length());
-}
-
-KelWstring stringOf(UnitsView units) {
-    return KelWstring(units.data(), static_cast<unsigned int>(units.size()));
 }
 
 }  // namespace
