@@ -51,6 +51,7 @@ SinkState& sinkState() {
 }
 
 std::atomic<int> gLastToken{0};
+constexpr std::size_t kUsualInserts = 6;
 
 // Formats the record and hands it to the sink, the capture and the hook.
 void publishRecord(SinkState& state, kelstandin::Record& record) {
@@ -106,6 +107,8 @@ KelLog::Record* beginRecord(Op op, const char* kind, const char* function, int t
     record->iData.kind = kind;
     record->iData.function = function != nullptr ? function : "";
     record->iData.token = token;
+    // Room for the inserts of nearly every record, so that they are not moved as it grows.
+    record->iData.inserts.reserve(kUsualInserts);
     return record;
 }
 
