@@ -23,21 +23,6 @@ std::string quoted(const std::string& value) {
     return out + "\"";
 }
 
-std::string quoted(const Units& units) {
-    std::string out = "\"";
-    for (const KelWchar unit : units) {
-        const unsigned int value = static_cast<unsigned int>(unit) & 0xFFFFu;
-        if (value >= 0x20 && value < 0x7F && value != '"' && value != '\\') {
-            out += static_cast<char>(value);
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04X", value);
-            out += escape;
-        }
-    }
-    return out + "\"";
-}
-
 // Gives each distinct non-zero token a label in order of first appearance.
 class TokenLabels {
 public:
@@ -67,6 +52,21 @@ std::string describeRecord(const std::string& kind, const std::string& function,
 }
 
 }  // namespace
+
+std::string quoted(const Units& units) {
+    std::string out = "\"";
+    for (const KelWchar unit : units) {
+        const unsigned int value = static_cast<unsigned int>(unit) & 0xFFFFu;
+        if (value >= 0x20 && value < 0x7F && value != '"' && value != '\\') {
+            out += static_cast<char>(value);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", value);
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
 
 Insert wide(const Units& units) {
     Insert insert(Insert::Wide);

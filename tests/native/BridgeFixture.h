@@ -28,6 +28,9 @@ namespace bridgetest {
 using kelstandin::Insert;
 using kelstandin::Units;
 
+// Units in double quotes, printable ASCII as it is and every other unit as \uXXXX.
+std::string quoted(const Units& units);
+
 constexpr const char kToKelWstring[] = "javaStringToKelWstring";
 constexpr const char kToJavaString[] = "KelWstringTojavaString";
 constexpr const char kIsBrokerEGReadAuthorized[] =

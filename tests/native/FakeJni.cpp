@@ -251,7 +251,7 @@ struct FakeJni::Installed {
         return &jni.iThrowables.back();
     }
 
-    // As the JNI specification says of ExceptionDescribe, describing clears.
+    // JNI's ExceptionDescribe clears the exception it describes.
     static void JNICALL ExceptionDescribe(JNIEnv* env) {
         FakeJni& jni = of(env);
         jni.enter("ExceptionDescribe", true, std::nullopt,

@@ -36,27 +36,12 @@ bool answersBoolean(Method method) {
     return method == Method::BrokerEGRead || method == Method::DataCaptureRead;
 }
 
-std::string shown(const Units& units) {
-    std::string out = "\"";
-    for (const KelWchar unit : units) {
-        const unsigned int value = static_cast<unsigned int>(unit) & 0xFFFFu;
-        if (value >= 0x20 && value < 0x7F && value != '"' && value != '\\') {
-            out += static_cast<char>(value);
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04X", value);
-            out += escape;
-        }
-    }
-    return out + "\"";
-}
-
 std::string shownAnswer(jboolean answer) {
     return answer == JNI_TRUE ? "true" : answer == JNI_FALSE ? "false" : "neither true nor false";
 }
 
 std::string shownElement(FakeJni& jni, jobject element) {
-    return element == nullptr ? "null" : shown(jni.unitsOf(element));
+    return element == nullptr ? "null" : quoted(jni.unitsOf(element));
 }
 
 // Everything of a call that Java or the trace can see, in a form that compares.
