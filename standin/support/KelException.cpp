@@ -5,17 +5,6 @@ using kelstandin::Op;
 
 namespace {
 
-KelLog::Record* detailsRecord(const char* file, int line, const char* function,
-                              const KelWstring& source, int message, int token) {
-    KelLog::Record* record =
-        kelstandin::beginRecord(Op::ExceptionDetails, "Exception", function, token);
-    record->iData.file = file != nullptr ? file : "";
-    record->iData.line = line;
-    record->iData.source.assign(source.c_str(), source.length());
-    record->iData.message = message;
-    return record;
-}
-
 std::string joinedInserts(const std::vector<Insert>& inserts) {
     std::string text;
     for (const Insert& insert : inserts) {
@@ -40,7 +29,8 @@ std::string joinedInserts(const std::vector<Insert>& inserts) {
 
 KelExceptionDetails::KelExceptionDetails(const char* file, int line, const char* function,
                                          const KelWstring& source, int message, int token)
-    : Item(detailsRecord(file, line, function, source, message, token)) {}
+    : Item(kelstandin::beginSourcedRecord(Op::ExceptionDetails, "Exception", file, line, function,
+                                          source, message, token)) {}
 
 KelExceptionDetails::~KelExceptionDetails() = default;
 

@@ -112,6 +112,17 @@ KelLog::Record* beginRecord(Op op, const char* kind, const char* function, int t
     return record;
 }
 
+KelLog::Record* beginSourcedRecord(Op op, const char* kind, const char* file, int line,
+                                   const char* function, const KelWstring& source, int message,
+                                   int token) {
+    KelLog::Record* record = beginRecord(op, kind, function, token);
+    record->iData.file = file != nullptr ? file : "";
+    record->iData.line = line;
+    record->iData.source.assign(source.c_str(), source.length());
+    record->iData.message = message;
+    return record;
+}
+
 void finishRecord(KelLog::Record* record) noexcept {
     SinkState& state = sinkState();
     try {
@@ -262,22 +273,9 @@ KelLog::TraceItem::TraceItem(const char* function, int token)
 
 KelLog::TraceItem::~TraceItem() = default;
 
-namespace {
-
-KelLog::Record* describedRecord(KelLog::Record* record, const char* file, int line,
-                                const KelWstring& source, int message) {
-    record->iData.file = file != nullptr ? file : "";
-    record->iData.line = line;
-    record->iData.source.assign(source.c_str(), source.length());
-    record->iData.message = message;
-    return record;
-}
-
-}  // namespace
-
 KelLog::ErrorItem::ErrorItem(const char* file, int line, const char* function,
                              const KelWstring& source, int message, int token)
-    : Item(describedRecord(kelstandin::beginRecord(Op::ErrorItem, "Error", function, token), file,
-                           line, source, message)) {}
+    : Item(kelstandin::beginSourcedRecord(Op::ErrorItem, "Error", file, line, function, source,
+                                          message, token)) {}
 
 KelLog::ErrorItem::~ErrorItem() = default;

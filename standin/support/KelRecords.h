@@ -15,6 +15,10 @@ namespace kelstandin {
 KelLog::Record* beginRecord(Op op, const char* kind, const char* function, int token);
 // Writes the record to the sink (and the capture) and frees it.
 void finishRecord(KelLog::Record* record) noexcept;
+// Starts a record that also names where it came from: the error and exception records.
+KelLog::Record* beginSourcedRecord(Op op, const char* kind, const char* file, int line,
+                                   const char* function, const KelWstring& source, int message,
+                                   int token);
 int nextTraceToken();
 // Raises the KelRecoverableException of an injected fault at `op`; exported,
 // since the deployment stand-in raises it too.
