@@ -37,6 +37,9 @@ else()
 endif()
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
+string(TOLOWER ${CPACK_GENERATOR} archive_type)
+string(REPLACE "tgz" "tar.gz" archive_type ${archive_type})
+set(WEBADMIN_ARCHIVE ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.${archive_type})
 set(CPACK_SOURCE_GENERATOR "")
 # Run on the staged files, just before they are archived.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README-deploy.md.in
