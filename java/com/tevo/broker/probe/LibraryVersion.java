@@ -46,7 +46,8 @@ final class LibraryVersion {
             return Optional.empty();
         }
         String version = name.substring(dot + ".so.".length());
-        return Optional.of(soname(elf).map(soname -> version + " (soname " + soname + ")")
+        return Optional.of(soname(elf)
+                               .map(soname -> version + " (soname " + soname + ")")
                                .orElse(version + " (no soname)"));
     }
 
