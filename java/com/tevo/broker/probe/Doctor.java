@@ -66,6 +66,7 @@ final class Doctor {
         try {
             WebAdminBrokerProxy proxy = Queries.loadLibrary();
             report("library", shown(found.get()));
+            report("version", LibraryVersion.of(found.get()));
             return proxy;
         } catch (ProbeError e) {
             problem("library", shown(found.get()) + " does not load: " + e.getCause().getMessage());
