@@ -7,16 +7,18 @@
 // from or to use.
 #pragma once
 
-#include "KelPlatform.h"
-
 #include <atomic>
 #include <cstdint>
 
-// Defined only while the library that exports KelShared is compiled.
-#if defined(KEL_BUILDING_WEBADMINACCESS)
-#define KEL_SHARED_API KEL_EXPORT
+// Exported while the library that exports KelShared is compiled
+// (KEL_BUILDING_WEBADMINACCESS), imported everywhere else. The header needs
+// no platform header: modules that derive from KelShared may have none.
+#if defined(_WIN32) && defined(KEL_BUILDING_WEBADMINACCESS)
+#define KEL_SHARED_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define KEL_SHARED_API __declspec(dllimport)
 #else
-#define KEL_SHARED_API KEL_IMPORT
+#define KEL_SHARED_API __attribute__((visibility("default")))
 #endif
 
 // The share count and the results of share() and release(): 32-bit signed on
