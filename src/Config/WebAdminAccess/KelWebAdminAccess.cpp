@@ -56,6 +56,9 @@ namespace {
 // Windows, a 16-bit type where wchar_t is wider.
 using PlatformChar =
     std::remove_const_t<std::remove_pointer_t<decltype(std::declval<const KelWstring&>().c_str())>>;
+// Both conversions copy Java characters as platform characters, unit for unit.
+static_assert(sizeof(PlatformChar) == sizeof(jchar),
+              "a platform character and a Java character are both one UTF-16 unit");
 
 // An ASCII literal in the platform's characters, NUL-terminated.
 template <std::size_t Size>
