@@ -1,6 +1,6 @@
 # Asserts on a build configured with an MSVC-style driver that every compile
 # line of the bridge, KelShared and the stand-ins carries the MSVC options and
-# no GNU-only option, that no stand-in directory is on the bridge's compile
+# no GNU-only option (the version resource's line neither), that no stand-in directory is on the bridge's compile
 # lines, and that no GNU link option reaches the build.
 # Usage: cmake -DBUILD_DIR=DIR -DSOURCE_DIR=DIR -P CheckMsvcOptions.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -24,7 +24,9 @@ foreach(index RANGE ${last})
   list(APPEND seen "${file}")
   separate_arguments(arguments UNIX_COMMAND "${command}")
   foreach(option IN LISTS required)
-    if(NOT option IN_LIST arguments)
+    if(file MATCHES "\\.rc$" AND option IN_LIST arguments)
+      string(APPEND failures "${file}: C++ option ${option} for the resource compiler\n")
+    elseif(NOT file MATCHES "\\.rc$" AND NOT option IN_LIST arguments)
       string(APPEND failures "${file}: no ${option}\n")
     endif()
   endforeach()
