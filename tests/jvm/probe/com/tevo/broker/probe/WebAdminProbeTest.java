@@ -132,7 +132,7 @@ class WebAdminProbeTest {
     }
 
     static Stream<Arguments> brokenConfigurations() {
-        return Stream.of(Arguments.of("absent", null, ": cannot be read"),
+        return Stream.of(Arguments.of("absent", null, ": cannot be read: No such file or directory"),
             Arguments.of("unknown statement",
                 "# users\nuser webusers alice role admin\nusr webusers bob role admin\n",
                 ":3: unknown statement 'usr'"),
