@@ -18,8 +18,6 @@
 namespace kelstandin {
 namespace {
 
-typedef std::vector<std::string> Statement;
-
 // Outside text in a message is cut to this many characters.
 constexpr std::size_t kShownField = 64;
 
@@ -129,16 +127,18 @@ bool checkStatement(const std::vector<std::string>& fields, std::string& why) {
     return true;
 }
 
-// Both stores are built whole and published once: each statement costs the
-// same however many came before it.
-void apply(const std::vector<Statement>& statements) {
+// What a file configures, gathered statement by statement. Both stores are
+// then built whole and published once: each statement costs the same however
+// many came before it.
+struct Script {
     std::vector<UserEntry> users;
     PolicyScript policy;
-    for (const Statement& statement : statements) {
+
+    void add(const std::vector<std::string>& fields) {
         std::vector<Units> f;
-        for (const std::string& field : statement)
+        for (const std::string& field : fields)
             f.push_back(fromUtf8(field));
-        const std::string& verb = statement[0];
+        const std::string& verb = fields[0];
         if (verb == "user") {
             users.push_back({f[1], f[2], f[3], f[4]});
         } else if (verb == "grant-eg") {
@@ -147,13 +147,16 @@ void apply(const std::vector<Statement>& statements) {
             policy.dataCaptureRead.push_back(f[1]);
         } else {
             int type = 0;
-            parseInt32(statement[1], type);
+            parseInt32(fields[1], type);
             policy.bypassAnswers[type].emplace_back(f[2], f[3]);
         }
     }
-    replaceUsers(users);
-    replacePolicy(policy);
-}
+
+    void apply() const {
+        replaceUsers(users);
+        replacePolicy(policy);
+    }
+};
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -217,9 +220,8 @@ private:
     bool iFailedAsAWhole = false;
 };
 
-// Fills `statements`; on failure says why, with the line it names (0 for the file as a whole).
-bool readStatements(std::FILE* file, std::vector<Statement>& statements, std::string& why,
-                    int& lineNumber) {
+// Fills `script`; on failure says why, with the line it names (0 for the file as a whole).
+bool readStatements(std::FILE* file, Script& script, std::string& why, int& lineNumber) {
     auto reader = std::make_unique<LineReader>(file);
     std::string text;
     for (lineNumber = 1; reader->next(text, why); ++lineNumber) {
@@ -233,7 +235,7 @@ bool readStatements(std::FILE* file, std::vector<Statement>& statements, std::st
             continue;
         if (!splitFields(text, fields, why) || !checkStatement(fields, why))
             return false;
-        statements.push_back(std::move(fields));
+        script.add(fields);
     }
     if (reader->failedAsAWhole())
         lineNumber = 0;
@@ -245,13 +247,13 @@ bool readStatements(std::FILE* file, std::vector<Statement>& statements, std::st
 bool loadConfig(const std::string& path, std::string* error) {
     std::string why;
     int line = 0;
-    std::vector<Statement> statements;
+    Script script;
     errno = 0;
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (file == nullptr) {
         why = std::string("cannot be read: ") + std::strerror(errno);
-    } else if (readStatements(file.get(), statements, why, line)) {
-        apply(statements);
+    } else if (readStatements(file.get(), script, why, line)) {
+        script.apply();
         return true;
     }
     if (error != nullptr)
