@@ -78,7 +78,7 @@ class StandinControlTest {
                 assertThrows(
                         IllegalArgumentException.class,
                         () -> StandinControl.loadConfig(file.toString()));
-        assertEquals(file + ": cannot be read", refusal.getMessage());
+        assertEquals(file + ": cannot be read: No such file or directory", refusal.getMessage());
     }
 
     static Stream<Arguments> refusedCalls() {
