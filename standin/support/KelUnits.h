@@ -5,8 +5,12 @@
 #include "KelStandinControl.h"
 #include "KelWstring.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kelstandin {
 
@@ -24,6 +28,48 @@ struct UnitsLess {
     }
 
     bool operator()(UnitsView left, UnitsView right) const { return compare(left, right) < 0; }
+};
+
+// Keys kept sorted by the three-way `compare` of Order. A lookup halves the
+// range with one comparison a step and stops at the first equal key, where a
+// search by `less` alone compares once more to tell equal from greater.
+template <typename Key, typename Value, typename Order = UnitsLess>
+class ExactTable {
+public:
+    // The value of `key`, made with Value() when the key is new.
+    Value& operator[](const Key& key) {
+        const auto at = std::lower_bound(iEntries.begin(), iEntries.end(), key,
+                                         [](const Entry& entry, const Key& probe) {
+                                             return Order().compare(entry.first, probe) < 0;
+                                         });
+        if (at != iEntries.end() && Order().compare(at->first, key) == 0)
+            return at->second;
+        return iEntries.insert(at, Entry(key, Value()))->second;
+    }
+
+    // The value of the key equal to `probe`, or null.
+    template <typename Probe>
+    const Value* find(const Probe& probe) const {
+        std::size_t low = 0;
+        std::size_t high = iEntries.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            const int order = Order().compare(iEntries[middle].first, probe);
+            if (order == 0)
+                return &iEntries[middle].second;
+            if (order < 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return nullptr;
+    }
+
+    void clear() { iEntries.clear(); }
+
+private:
+    typedef std::pair<Key, Value> Entry;
+    std::vector<Entry> iEntries;
 };
 
 inline Units unitsOf(const KelWstring& text) {
