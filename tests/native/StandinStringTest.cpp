@@ -2,7 +2,10 @@
 // units and back, keeps exactly its units whichever way it is made or
 // assigned; equality with a NUL-terminated text and the answer map's order
 // hold at every position. Sources sit in blocks of exactly their size, so a
-// copy that reads past its units is caught under ASan and memcheck.
+// copy that reads past its units is caught under ASan and memcheck. The
+// stand-ins' lookups, which compare short keys in fixed-size pieces, find a
+// key at every length and miss one that differs in a single unit anywhere.
+#include "KelDeploy.h"
 #include "KelStandinControl.h"
 #include "KelWstring.h"
 
@@ -128,6 +131,30 @@ TEST(StandinString, AnswerMapOrdersByUnitValuesAShorterPrefixFirst) {
                              static_cast<unsigned int>(order.right.size())));
         EXPECT_EQ(std::less<KelWstring>()(left, right), order.less);
     }
+}
+
+bool dataCaptureReadGranted(const Units& resource) {
+    const auto block = exactBlock(resource);
+    const KelWstring asked(block.get(), static_cast<unsigned int>(resource.size()));
+    return KelDeployManagerSecurityManager::instance()->getDataAuthorization(KelWstring(), asked,
+                                                                             true, false, false);
+}
+
+TEST(StandinLookup, FindsTheExactKeyAtEveryLengthAndMissesEveryOneUnitChange) {
+    kelstandin::clearPolicy();
+    for (unsigned int length = 0; length <= kLongest; ++length)
+        kelstandin::grantDataCaptureRead(unitsOf(length, 2));
+    for (unsigned int length = 0; length <= kLongest; ++length) {
+        SCOPED_TRACE(std::to_string(length) + " units");
+        const Units granted = unitsOf(length, 2);
+        EXPECT_TRUE(dataCaptureReadGranted(granted));
+        for (unsigned int at = 0; at < length; ++at) {
+            Units other = granted;
+            other[at] = static_cast<KelWchar>(other[at] ^ 0x0100);
+            EXPECT_FALSE(dataCaptureReadGranted(other)) << "differs at " << at;
+        }
+    }
+    kelstandin::clearPolicy();
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ final class Harness {
         }
     }
 
+    private static final int FIRST_WARMUP_FACTOR = 4;
+
     // Every result is folded into this field, so that no measured call can be dropped as dead.
     private static volatile long sink;
 
@@ -76,15 +78,18 @@ final class Harness {
     }
 
     /**
-     * Nanoseconds per call of each variant, round by round. Each variant is calibrated the first
-     * time and warmed up every time, since other measurements ran in between.
+     * Nanoseconds per call of each variant, round by round. Each variant is calibrated and warmed
+     * up at length the first time, until the JIT has compiled it for good, and warmed up again
+     * every time, since other measurements ran in between.
      */
     double[][] compare(List<Variant> variants) {
         for (Variant variant : variants) {
+            int warmups = warmupRounds;
             if (variant.iterations == 0) {
                 variant.iterations = callsPerRun(variant.body, roundNanos);
+                warmups *= FIRST_WARMUP_FACTOR;
             }
-            for (int w = 0; w < warmupRounds; w++) {
+            for (int w = 0; w < warmups; w++) {
                 timeRun(variant.body, variant.iterations);
             }
         }

@@ -20,10 +20,10 @@ final class Machine {
             System.getProperty("os.name") + " " + System.getProperty("os.version"));
     }
 
-    /** The load averages over 1, 5 and 15 minutes, as the kernel gives them. */
+    /** The load averages over 1, 5 and 15 minutes, as the kernel gives them: "1.02/0.88/0.61". */
     static String loadAverage() {
         String[] fields = lines("/proc/loadavg").get(0).split(" ");
-        return fields[0] + " " + fields[1] + " " + fields[2];
+        return fields.length < 3 ? "unknown" : fields[0] + "/" + fields[1] + "/" + fields[2];
     }
 
     private static List<String> lines(String path) {

@@ -42,7 +42,7 @@ public final class MemoryCheck {
         check.largestMaps();
         check.heldAcrossCalls(calls);
         check.report.note(String.format("Checksum of the answers: %d.", check.folded));
-        check.report.printTargets();
+        check.report.printTargets("Targets of the memory check");
     }
 
     /** Bytes and blocks of the C++ heap held now, and the most bytes held since the last reset. */

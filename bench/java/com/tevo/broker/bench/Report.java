@@ -53,8 +53,8 @@ final class Report {
         }
     }
 
-    void printTargets() {
-        section("Targets");
+    void printTargets(String title) {
+        section(title);
         header("target", "bound", "measured", "");
         targets.forEach(System.out::println);
     }
