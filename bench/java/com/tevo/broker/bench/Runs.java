@@ -13,7 +13,8 @@ import java.util.List;
  */
 final class Runs {
     /**
-     * The most a floor may move between rounds, relative to its slowest phase, for a run to count.
+     * The most a floor may move between rounds, its highest phase over its lowest less one, for a
+     * run to count.
      */
     static final double BOUND =
         Double.parseDouble(System.getProperty("bench.floorMovement", "0.10"));
