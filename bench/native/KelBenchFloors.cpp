@@ -5,13 +5,23 @@
 // GetStringLength and ReleaseStringChars; for each result string NewString
 // followed by the exception test the method must make; for the bypass array
 // FindClass, NewObjectArray and SetObjectArrayElement with their sweeps.
+// PhysicalFloor makes the same JNI calls and, besides, the string operations
+// that the platform's interfaces force on the method: each argument converted
+// to a KelWstring, the strings that the platform calls take, by value or by
+// reference, the answer map's nodes, the result's units read for NewString,
+// and every destruction; it asks no security manager, initialisation data or
+// cache.
 #include "com_tevo_broker_bench_EmptyFloor.h"
 #include "com_tevo_broker_bench_JniFloor.h"
+#include "com_tevo_broker_bench_PhysicalFloor.h"
+
+#include "KelWstring.h"
 
 #include <jni.h>
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -63,11 +73,24 @@ void touchOptional(JNIEnv* env, jstring text) {
         touchString(env, text);
 }
 
+// The units that an answer string is made from.
+struct UnitsSpan {
+    const jchar* units;
+    jsize length;
+};
+
+UnitsSpan spanOf(const Units& units) {
+    return {units.data(), static_cast<jsize>(units.size())};
+}
+
+UnitsSpan spanOf(const KelWstring& text) {
+    return {reinterpret_cast<const jchar*>(text.c_str()), static_cast<jsize>(text.length())};
+}
+
 // What a conversion of one answer string costs the JVM: the string and the
 // test for an exception that NewString may have left.
-jstring newAnswerString(JNIEnv* env, const Units& units) {
-    const jstring text = env->NewString(reinterpret_cast<const jchar*>(units.data()),
-                                        static_cast<jsize>(units.size()));
+jstring newAnswerString(JNIEnv* env, UnitsSpan span) {
+    const jstring text = env->NewString(span.units, span.length);
     env->ExceptionOccurred();
     return text;
 }
@@ -75,6 +98,72 @@ jstring newAnswerString(JNIEnv* env, const Units& units) {
 void storeElement(JNIEnv* env, jobjectArray array, jsize index, jstring element) {
     env->SetObjectArrayElement(array, index, element);
     env->ExceptionCheck();
+}
+
+// The String[] of an answer, keys at even indexes.
+template <typename Answer>
+jobjectArray newAnswerArray(JNIEnv* env, const Answer& answer) {
+    const jclass stringClass = env->FindClass("java/lang/String");
+    env->ExceptionCheck();
+    const jobjectArray array =
+        env->NewObjectArray(static_cast<jsize>(2 * answer.size()), stringClass, nullptr);
+    env->ExceptionCheck();
+    jsize index = 0;
+    for (const auto& entry : answer) {
+        storeElement(env, array, index, newAnswerString(env, spanOf(entry.first)));
+        storeElement(env, array, index + 1, newAnswerString(env, spanOf(entry.second)));
+        index += 2;
+    }
+    return array;
+}
+
+// ---- the physical floor's string operations ----
+
+KelWstring converted(JNIEnv* env, jstring text) {
+    const jchar* chars = env->GetStringChars(text, nullptr);
+    const jsize length = env->GetStringLength(text);
+    KelWstring units(reinterpret_cast<const KelWchar*>(chars), static_cast<unsigned int>(length));
+    env->ReleaseStringChars(text, chars);
+    return units;
+}
+
+KelWstring convertedOptional(JNIEnv* env, jstring text) {
+    return text != nullptr ? converted(env, text) : KelWstring();
+}
+
+// The platform calls, reached through pointers that the compiler cannot see
+// through, so that every argument is made, copied and destroyed as for the
+// platform itself. They do nothing with what they get.
+void takeFourCopies(KelWstring, KelWstring, KelWstring, KelWstring) {}
+void takeTwo(const KelWstring&, const KelWstring&) {}
+void takeLookup(const KelWstring&, const KelWstring&, KelWstring&, const KelWstring&) {}
+void takeRequest(KelWstring, KelWstring, std::map<KelWstring, KelWstring>&, KelWstring) {}
+
+void (*volatile gSecurityManagerQuery)(KelWstring, KelWstring, KelWstring,
+                                       KelWstring) = takeFourCopies;
+void (*volatile gDataAuthorization)(const KelWstring&, const KelWstring&) = takeTwo;
+void (*volatile gUserLookup)(const KelWstring&, const KelWstring&, KelWstring&,
+                             const KelWstring&) = takeLookup;
+void (*volatile gBypassRequest)(KelWstring, KelWstring, std::map<KelWstring, KelWstring>&,
+                                KelWstring) = takeRequest;
+
+// One lookup of a user's "role", with the strings that the lookup takes.
+void lookUpRole(const KelWstring& user, KelWstring& role) {
+    gUserLookup(user, KelWstring(KELW("role")), role,
+                KelWstring(static_cast<const KelWchar*>(nullptr)));
+}
+
+// The role lookups' strings, then a result of the user name's units: the
+// benchmarks script roles of the user name's length.
+jstring physicalRole(JNIEnv* env, jstring jData, jstring jUserName, bool generic) {
+    const KelWstring userName = converted(env, jUserName);
+    const KelWstring data = converted(env, jData);
+    KelWstring role;
+    lookUpRole(userName, role);
+    if (generic)
+        lookUpRole(KelWstring(KELW("*")), role);
+    const UnitsSpan result = spanOf(userName);
+    return env->NewString(result.units, result.length);
 }
 
 }  // namespace
@@ -139,17 +228,53 @@ JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_bench_JniFloor__1processWebB
     touchString(env, first);
     touchString(env, second);
     touchOptional(env, third);
-    const Pairs& answer = answerOf(type);
-    const jclass stringClass = env->FindClass("java/lang/String");
-    env->ExceptionCheck();
-    const jobjectArray array =
-        env->NewObjectArray(static_cast<jsize>(2 * answer.size()), stringClass, nullptr);
-    env->ExceptionCheck();
-    jsize index = 0;
-    for (const auto& entry : answer) {
-        storeElement(env, array, index, newAnswerString(env, entry.first));
-        storeElement(env, array, index + 1, newAnswerString(env, entry.second));
-        index += 2;
+    return newAnswerArray(env, answerOf(type));
+}
+
+JNIEXPORT jstring JNICALL Java_com_tevo_broker_bench_PhysicalFloor_getWebUserRole(
+    JNIEnv* env, jobject, jstring data, jstring userName) {
+    return physicalRole(env, data, userName, false);
+}
+
+JNIEXPORT jstring JNICALL Java_com_tevo_broker_bench_PhysicalFloor_getGenericWebUserRole(
+    JNIEnv* env, jobject, jstring data, jstring userName) {
+    return physicalRole(env, data, userName, true);
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tevo_broker_bench_PhysicalFloor__1isBrokerEGReadAuthorized(
+    JNIEnv* env, jobject, jstring jFirst, jstring jSecond, jstring jThird, jstring jFourth) {
+    const KelWstring first = converted(env, jFirst);
+    const KelWstring second = converted(env, jSecond);
+    const KelWstring third = convertedOptional(env, jThird);
+    const KelWstring fourth = convertedOptional(env, jFourth);
+    gSecurityManagerQuery(first, second, third, fourth);
+    return JNI_TRUE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tevo_broker_bench_PhysicalFloor__1isDataCaptureReadAuthorized(
+    JNIEnv* env, jobject, jstring jResource) {
+    const KelWstring resource = converted(env, jResource);
+    const KelWstring broker(static_cast<const KelWchar*>(nullptr));
+    gDataAuthorization(broker, resource);
+    return JNI_TRUE;
+}
+
+// The answer's nodes are made at the end of the map, in key order, each key
+// and value once in its node, as the cheapest filling of the map would.
+JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_bench_PhysicalFloor__1processWebByPassRequest(
+    JNIEnv* env, jobject, jint type, jstring jFirst, jstring jSecond, jstring jThird) {
+    const KelWstring first = converted(env, jFirst);
+    const KelWstring second = converted(env, jSecond);
+    const KelWstring third = convertedOptional(env, jThird);
+    std::map<KelWstring, KelWstring> answer;
+    gBypassRequest(first, second, answer, third);
+    for (const auto& entry : answerOf(type)) {
+        answer.emplace_hint(
+            answer.end(), std::piecewise_construct,
+            std::forward_as_tuple(reinterpret_cast<const KelWchar*>(entry.first.data()),
+                                  static_cast<unsigned int>(entry.first.size())),
+            std::forward_as_tuple(reinterpret_cast<const KelWchar*>(entry.second.data()),
+                                  static_cast<unsigned int>(entry.second.size())));
     }
-    return array;
+    return newAnswerArray(env, answer);
 }

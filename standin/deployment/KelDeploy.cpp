@@ -5,14 +5,13 @@
 #include "KelRecords.h"
 #include "KelUnits.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
-#include <set>
 #include <tuple>
-#include <vector>
 
+using kelstandin::ExactTable;
 using kelstandin::Op;
 using kelstandin::stringOf;
 using kelstandin::Units;
@@ -23,25 +22,28 @@ using kelstandin::viewOf;
 
 namespace {
 
-// Orders queries string by string, each pair compared once.
-struct QueryLess {
-    using is_transparent = void;
+// The four strings of a broker and execution group query: as granted, and
+// as asked, in views of the caller's strings.
+typedef std::array<Units, 4> Query;
+typedef std::array<UnitsView, 4> QueryView;
 
-    template <typename Left, typename Right>
-    bool operator()(const Left& left, const Right& right) const {
-        const std::size_t common = std::min(left.size(), right.size());
-        for (std::size_t i = 0; i < common; ++i) {
+// Orders queries string by string, each pair compared once.
+struct QueryOrder {
+    template <typename Right>
+    int compare(const Query& left, const Right& right) const {
+        for (std::size_t i = 0; i < left.size(); ++i) {
             const int order = UnitsLess().compare(left[i], right[i]);
             if (order != 0)
-                return order < 0;
+                return order;
         }
-        return left.size() < right.size();
+        return 0;
     }
 };
 
 struct Policy {
-    std::set<std::vector<Units>, QueryLess> brokerEGRead;
-    std::set<Units, UnitsLess> dataCaptureRead;
+    // A granted query or resource maps to true.
+    ExactTable<Query, bool, QueryOrder> brokerEGRead;
+    ExactTable<Units, bool> dataCaptureRead;
     std::map<int, std::vector<std::pair<Units, Units>>> bypassAnswers;
 };
 
@@ -79,13 +81,13 @@ void clearPolicy() {
 void grantBrokerEGRead(const Units& broker, const Units& executionGroup, const Units& user,
                        const Units& role) {
     auto policy = editablePolicy();
-    policy->brokerEGRead.insert({broker, executionGroup, user, role});
+    policy->brokerEGRead[{broker, executionGroup, user, role}] = true;
     publish(std::move(policy));
 }
 
 void grantDataCaptureRead(const Units& resource) {
     auto policy = editablePolicy();
-    policy->dataCaptureRead.insert(resource);
+    policy->dataCaptureRead[resource] = true;
     publish(std::move(policy));
 }
 
@@ -128,10 +130,8 @@ bool KelDeployManagerSecurityManager::isBrokerEGReadAuthorized(KelWstring broker
             {Op::IsBrokerEGReadAuthorized,
              {unitsOf(broker), unitsOf(executionGroup), unitsOf(user), unitsOf(role)},
              {}});
-    const std::array<UnitsView, 4> query{viewOf(broker), viewOf(executionGroup), viewOf(user),
-                                         viewOf(role)};
-    const auto& granted = currentPolicy().load(std::memory_order_acquire)->brokerEGRead;
-    return granted.find(query) != granted.end();
+    const QueryView query{viewOf(broker), viewOf(executionGroup), viewOf(user), viewOf(role)};
+    return currentPolicy().load(std::memory_order_acquire)->brokerEGRead.find(query) != nullptr;
 }
 
 bool KelDeployManagerSecurityManager::getDataAuthorization(const KelWstring& broker,
@@ -144,7 +144,7 @@ bool KelDeployManagerSecurityManager::getDataAuthorization(const KelWstring& bro
                                 {read, write, administer}});
     // Only reading is ever granted.
     const auto& granted = currentPolicy().load(std::memory_order_acquire)->dataCaptureRead;
-    return read && !write && !administer && granted.find(viewOf(resource)) != granted.end();
+    return read && !write && !administer && granted.find(viewOf(resource)) != nullptr;
 }
 
 KelDeployManagerCache::KelDeployManagerCache() = default;

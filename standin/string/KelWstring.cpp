@@ -3,6 +3,7 @@
 #include "KelLiveStrings.h"
 #include "KelStandinControl.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -16,11 +17,42 @@ void allocationPoint(kelstandin::Op op) {
         throw std::bad_alloc();
 }
 
+// Copies `size` bytes, at least `Chunk` and at most twice that, as two
+// chunks that may overlap; both are read before either is written, so the
+// source may overlap the target.
+template <std::size_t Chunk>
+void copyTwoChunks(void* to, const void* from, std::size_t size) {
+    unsigned char head[Chunk];
+    unsigned char tail[Chunk];
+    std::memcpy(head, from, Chunk);
+    std::memcpy(tail, static_cast<const unsigned char*>(from) + size - Chunk, Chunk);
+    std::memcpy(to, head, Chunk);
+    std::memcpy(static_cast<unsigned char*>(to) + size - Chunk, tail, Chunk);
+}
+
+// Copies the few units of an inline string with fixed-size moves, which the
+// compiler makes in registers, instead of a call into the C library.
+void copyShortUnits(KelWchar* to, const KelWchar* from, unsigned int length) {
+    const std::size_t size = length * sizeof(KelWchar);
+    static_assert(sizeof(KelWchar) == 2, "the chunks below are sized for 16-bit units");
+    if (size >= 16)
+        copyTwoChunks<16>(to, from, size);
+    else if (size >= 8)
+        copyTwoChunks<8>(to, from, size);
+    else if (size >= 4)
+        copyTwoChunks<4>(to, from, size);
+    else if (size == 2)
+        copyTwoChunks<2>(to, from, size);
+}
+
 }  // namespace
 
 using kelstandin::Op;
 
-KelWstring::KelWstring() : iUnits(iInline), iLength(0), iCapacity(kInlineUnits), iInline{} {
+// Only the terminator of the inline buffer is written: the units past the
+// length are never read.
+KelWstring::KelWstring() : iUnits(iInline), iLength(0), iCapacity(kInlineUnits) {
+    iInline[0] = KelWchar();
     kelstandin::countString(+1);
 }
 
@@ -62,6 +94,8 @@ void KelWstring::assignUnits(const KelWchar* units, unsigned int length) {
             delete[] iUnits;
         iUnits = block;
         iCapacity = length;
+    } else if (length <= kInlineUnits) {
+        copyShortUnits(iUnits, units, length);
     } else {
         Traits::move(iUnits, units, length);
     }
@@ -69,8 +103,13 @@ void KelWstring::assignUnits(const KelWchar* units, unsigned int length) {
     iLength = length;
 }
 
+// One pass: the text ends exactly where the string does, and no unit before differs.
 bool KelWstring::equals(const KelWchar* text) const {
-    return Traits::length(text) == iLength && Traits::compare(iUnits, text, iLength) == 0;
+    for (unsigned int i = 0; i < iLength; ++i) {
+        if (text[i] != iUnits[i] || text[i] == KelWchar())
+            return false;
+    }
+    return text[iLength] == KelWchar();
 }
 
 const KelWchar* KelWstring::c_str() const {

@@ -4,7 +4,6 @@
 #include "KelUnits.h"
 
 #include <atomic>
-#include <map>
 #include <memory>
 
 using kelstandin::Op;
@@ -17,11 +16,11 @@ using kelstandin::viewOf;
 namespace {
 
 template <typename Value>
-using UnitsMap = std::map<Units, Value, kelstandin::UnitsLess>;
+using UnitsTable = kelstandin::ExactTable<Units, Value>;
 
 struct Users {
     // section -> user -> key -> value
-    UnitsMap<UnitsMap<UnitsMap<Units>>> entries;
+    UnitsTable<UnitsTable<UnitsTable<Units>>> entries;
     bool writeOnMiss = false;
     Units missValue;
 };
@@ -89,11 +88,11 @@ bool KelInitialisationDataBase::getWebUserNameValue(const KelWstring& user, cons
                                 {inherit}});
     const Users& users = *currentUsers().load(std::memory_order_acquire);
     const auto section = users.entries.find(viewOf(iSection));
-    if (section != users.entries.end()) {
-        const auto entry = section->second.find(viewOf(user));
-        if (entry != section->second.end()) {
-            const auto found = entry->second.find(viewOf(key));
-            value = stringOf(found != entry->second.end() ? UnitsView(found->second) : UnitsView());
+    if (section != nullptr) {
+        const auto entry = section->find(viewOf(user));
+        if (entry != nullptr) {
+            const auto found = entry->find(viewOf(key));
+            value = stringOf(found != nullptr ? UnitsView(*found) : UnitsView());
             return true;
         }
     }

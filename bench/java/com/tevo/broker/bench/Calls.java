@@ -161,6 +161,55 @@ final class Calls {
         };
     }
 
+    static Body role(PhysicalFloor floor, String data, String user, boolean generic) {
+        if (generic) {
+            return n -> {
+                long sum = 0;
+                for (int i = 0; i < n; i++) {
+                    sum += folded(floor.getGenericWebUserRole(data, user));
+                }
+                return sum;
+            };
+        }
+        return n -> {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += folded(floor.getWebUserRole(data, user));
+            }
+            return sum;
+        };
+    }
+
+    static Body brokerEG(PhysicalFloor floor, String[] args) {
+        return n -> {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += folded(floor._isBrokerEGReadAuthorized(args[0], args[1], args[2], args[3]));
+            }
+            return sum;
+        };
+    }
+
+    static Body dataCapture(PhysicalFloor floor, String resource) {
+        return n -> {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += folded(floor._isDataCaptureReadAuthorized(resource));
+            }
+            return sum;
+        };
+    }
+
+    static Body bypass(PhysicalFloor floor, int type, String[] args) {
+        return n -> {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += folded(floor._processWebByPassRequest(type, args[0], args[1], args[2]));
+            }
+            return sum;
+        };
+    }
+
     /** The body with the trace gate open for the length of each run. */
     static Body traced(Body body) {
         return n -> {

@@ -29,45 +29,26 @@ final class Harness {
         }
     }
 
-    /** Nanoseconds per call of each variant, round by round. */
-    static final class Timings {
-        final List<Variant> variants;
-        final double[][] nanosPerCall;
-
-        Timings(List<Variant> variants, int rounds) {
-            this.variants = variants;
-            this.nanosPerCall = new double[variants.size()][rounds];
-        }
-
-        Summary of(int variant) { return Summary.of(nanosPerCall[variant]); }
-
-        /** Round-by-round ratio of one variant's time to another's. */
-        Summary ratio(int variant, int reference) {
-            double[] ratios = new double[nanosPerCall[variant].length];
-            for (int r = 0; r < ratios.length; r++) {
-                ratios[r] = nanosPerCall[variant][r] / nanosPerCall[reference][r];
-            }
-            return Summary.of(ratios);
-        }
-    }
-
-    /** Median and interquartile range of a sample. */
+    /** Median, quartiles and extremes of a sample. */
     static final class Summary {
         final double median;
         final double lowQuartile;
         final double highQuartile;
+        final double min;
+        final double max;
 
-        private Summary(double median, double lowQuartile, double highQuartile) {
-            this.median = median;
-            this.lowQuartile = lowQuartile;
-            this.highQuartile = highQuartile;
+        private Summary(double[] sorted) {
+            this.median = quantile(sorted, 0.5);
+            this.lowQuartile = quantile(sorted, 0.25);
+            this.highQuartile = quantile(sorted, 0.75);
+            this.min = sorted[0];
+            this.max = sorted[sorted.length - 1];
         }
 
         static Summary of(double[] sample) {
             double[] sorted = sample.clone();
             Arrays.sort(sorted);
-            return new Summary(
-                quantile(sorted, 0.5), quantile(sorted, 0.25), quantile(sorted, 0.75));
+            return new Summary(sorted);
         }
 
         /** Interquartile range relative to the median. */
@@ -80,6 +61,8 @@ final class Harness {
             return sorted[below] + (position - below) * (sorted[above] - sorted[below]);
         }
     }
+
+    private static final int FIRST_WARMUP_FACTOR = 4;
 
     // Every result is folded into this field, so that no measured call can be dropped as dead.
     private static volatile long sink;
@@ -94,35 +77,51 @@ final class Harness {
         this.rounds = rounds;
     }
 
-    Timings compare(List<Variant> variants) {
+    /**
+     * Nanoseconds per call of each variant, round by round. Each variant is calibrated and warmed
+     * up at length the first time, until the JIT has compiled it for good, and warmed up again
+     * every time, since other measurements ran in between.
+     */
+    double[][] compare(List<Variant> variants) {
         for (Variant variant : variants) {
-            variant.iterations = callsPerRun(variant.body, roundNanos);
-            for (int w = 0; w < warmupRounds; w++) {
+            int warmups = warmupRounds;
+            if (variant.iterations == 0) {
+                variant.iterations = callsPerRun(variant.body, roundNanos);
+                warmups *= FIRST_WARMUP_FACTOR;
+            }
+            for (int w = 0; w < warmups; w++) {
                 timeRun(variant.body, variant.iterations);
             }
         }
-        Timings timings = new Timings(variants, rounds);
+        double[][] nanosPerCall = new double[variants.size()][rounds];
         for (int r = 0; r < rounds; r++) {
             for (int k = 0; k < variants.size(); k++) {
                 int v = (r + k) % variants.size();
                 Variant variant = variants.get(v);
-                timings.nanosPerCall[v][r] =
+                nanosPerCall[v][r] =
                     (double) timeRun(variant.body, variant.iterations) / variant.iterations;
             }
         }
-        return timings;
+        return nanosPerCall;
     }
 
     /**
-     * Calls per second with each number of threads making the call side by side, the numbers
-     * taking turns within every round, so that a drift of the machine touches all of them alike.
+     * Calls per second of each body with each number of threads making the call side by side,
+     * indexed body by body, then thread count by thread count. Bodies and thread counts take turns
+     * within every round, so that a drift of the machine touches all of them alike.
      */
-    double[][] throughput(Body body, int[] threads) throws InterruptedException {
-        int chunk = callsPerRun(body, 1_000_000L);
-        double[][] rates = new double[threads.length][rounds];
+    double[][] throughput(List<Body> bodies, int[] threads) throws InterruptedException {
+        int[] chunks = new int[bodies.size()];
+        for (int b = 0; b < bodies.size(); b++) {
+            chunks[b] = callsPerRun(bodies.get(b), 1_000_000L);
+        }
+        double[][] rates = new double[bodies.size() * threads.length][rounds];
         for (int r = 0; r < rounds; r++) {
-            for (int t = 0; t < threads.length; t++) {
-                rates[t][r] = throughputRound(body, chunk, threads[t]);
+            for (int b = 0; b < bodies.size(); b++) {
+                for (int t = 0; t < threads.length; t++) {
+                    rates[b * threads.length + t][r] =
+                        throughputRound(bodies.get(b), chunks[b], threads[t]);
+                }
             }
         }
         return rates;

@@ -36,8 +36,25 @@ final class Report {
             measured, met ? "met" : "**missed**"));
     }
 
-    void printTargets() {
-        section("Targets");
+    /** A count against a bound that it must not exceed. */
+    void target(String what, long measured, long bound) {
+        targets.add(String.format("| %s | ≤ %,d | %,d | %s |", what, bound, measured,
+            measured <= bound ? "met" : "**missed**"));
+    }
+
+    /** A target whose measurement is null when no run counted. */
+    void target(String what, Summary measured, double bound, boolean atMost) {
+        if (measured == null) {
+            targets.add(String.format("| %s | %s %.2f | — | not measured: the floors moved in every"
+                    + " run |",
+                what, atMost ? "≤" : "≥", bound));
+        } else {
+            target(what, measured.median, bound, atMost);
+        }
+    }
+
+    void printTargets(String title) {
+        section(title);
         header("target", "bound", "measured", "");
         targets.forEach(System.out::println);
     }
@@ -46,12 +63,24 @@ final class Report {
         return value >= 100_000 ? String.format("%,.0f", value) : String.format("%.1f", value);
     }
 
+    /** The median, ± half the interquartile range; a dash when no run counted. */
     static String nanos(Summary summary) {
-        return String.format("%s ±%.0f%%", nanos(summary.median), 50 * summary.spread());
+        return summary == null
+            ? NONE
+            : String.format("%s ±%.0f%%", nanos(summary.median), 50 * summary.spread());
     }
 
+    /** The median ratio and its extremes; a dash when no run counted. */
     static String ratio(Summary summary) {
-        return String.format(
-            "%.2f (%.2f–%.2f)", summary.median, summary.lowQuartile, summary.highQuartile);
+        return summary == null
+            ? NONE
+            : String.format("%.2f (%.2f–%.2f)", summary.median, summary.min, summary.max);
     }
+
+    /** The median alone, or what stands in its place when its run did not count. */
+    static String median(Summary summary) {
+        return summary == null ? "moved" : String.format("%.2f", summary.median);
+    }
+
+    private static final String NONE = "—";
 }
