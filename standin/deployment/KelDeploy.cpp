@@ -5,6 +5,7 @@
 #include "KelRecords.h"
 #include "KelUnits.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
@@ -104,9 +105,20 @@ void clearBypassAnswers() {
 }
 
 void replacePolicy(const PolicyScript& script) {
+    std::vector<Query> queries;
+    queries.reserve(script.brokerEGRead.size());
+    for (const std::vector<Units>& granted : script.brokerEGRead)
+        queries.push_back({granted.at(0), granted.at(1), granted.at(2), granted.at(3)});
+    std::sort(queries.begin(), queries.end(),
+              [](const Query& a, const Query& b) { return QueryOrder().compare(a, b) < 0; });
+    std::vector<Units> resources = script.dataCaptureRead;
+    std::sort(resources.begin(), resources.end(), UnitsLess());
+
     auto policy = std::make_unique<Policy>();
-    policy->brokerEGRead.insert(script.brokerEGRead.begin(), script.brokerEGRead.end());
-    policy->dataCaptureRead.insert(script.dataCaptureRead.begin(), script.dataCaptureRead.end());
+    for (const Query& query : queries)
+        policy->brokerEGRead.appendInOrder(query) = true;
+    for (const Units& resource : resources)
+        policy->dataCaptureRead.appendInOrder(resource) = true;
     policy->bypassAnswers = script.bypassAnswers;
     publish(std::move(policy));
 }

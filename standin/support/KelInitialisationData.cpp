@@ -3,12 +3,14 @@
 #include "KelRecords.h"
 #include "KelUnits.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
 using kelstandin::Op;
 using kelstandin::stringOf;
 using kelstandin::Units;
+using kelstandin::UnitsLess;
 using kelstandin::unitsOf;
 using kelstandin::UnitsView;
 using kelstandin::viewOf;
@@ -57,10 +59,25 @@ void setUserValue(const Units& section, const Units& user, const Units& key, con
 }
 
 void replaceUsers(const std::vector<UserEntry>& entries) {
+    // Sorted once, stably, so that of two entries for one key the later wins.
+    std::vector<const UserEntry*> inOrder;
+    inOrder.reserve(entries.size());
+    for (const UserEntry& entry : entries)
+        inOrder.push_back(&entry);
+    std::stable_sort(inOrder.begin(), inOrder.end(), [](const UserEntry* a, const UserEntry* b) {
+        const UnitsLess order;
+        if (const int bySection = order.compare(a->section, b->section))
+            return bySection < 0;
+        if (const int byUser = order.compare(a->user, b->user))
+            return byUser < 0;
+        return order.compare(a->key, b->key) < 0;
+    });
     auto users = editableUsers();
     users->entries.clear();
-    for (const UserEntry& entry : entries)
-        users->entries[entry.section][entry.user][entry.key] = entry.value;
+    for (const UserEntry* entry : inOrder)
+        users->entries.appendInOrder(entry->section)
+            .appendInOrder(entry->user)
+            .appendInOrder(entry->key) = entry->value;
     publish(std::move(users));
 }
 

@@ -93,6 +93,15 @@ public:
         return nullptr;
     }
 
+    // The value of `key`, which orders after every key held or equals the
+    // last: a whole table is made from keys in order in one pass, where
+    // operator[] would move the entries after each new key.
+    Value& appendInOrder(const Key& key) {
+        if (iEntries.empty() || Order().compare(iEntries.back().first, key) != 0)
+            iEntries.emplace_back(key, Value());
+        return iEntries.back().second;
+    }
+
     void clear() { iEntries.clear(); }
 
 private:
