@@ -7,20 +7,16 @@
 //   copy(chars.get(), env->GetStringLength(text));
 //
 // The characters are valid only while the holder lives, so they are copied
-// inside its scope. The holder can be moved but not copied: one holder, one
+// inside its scope. The holder is neither copied nor moved: one holder, one
 // ReleaseStringChars. Shared by the bridge and the stand-ins' control library.
 #pragma once
 
 #include <jni.h>
 
-#include <utility>
-
 class KelScopedStringChars {
 public:
     KelScopedStringChars(JNIEnv* env, jstring text)
         : iEnv(env), iText(text), iChars(env->GetStringChars(text, nullptr)) {}
-    KelScopedStringChars(KelScopedStringChars&& other) noexcept
-        : iEnv(other.iEnv), iText(other.iText), iChars(std::exchange(other.iChars, nullptr)) {}
     ~KelScopedStringChars() {
         // Characters the JVM never handed out are not given back.
         if (iChars != nullptr)
@@ -28,7 +24,6 @@ public:
     }
     KelScopedStringChars(const KelScopedStringChars&) = delete;
     KelScopedStringChars& operator=(const KelScopedStringChars&) = delete;
-    KelScopedStringChars& operator=(KelScopedStringChars&&) = delete;
 
     // Null when the JVM could not supply the characters.
     const jchar* get() const { return iChars; }
