@@ -1,6 +1,9 @@
-# Debian packages of each kind of run, sourced by the run scripts.
+# Debian packages of each kind of run, sourced by the run scripts. clang-cl
+# (clang-tools), lld-link (lld) and llvm-undname (llvm) check the build for
+# Microsoft's compiler.
 WEBADMIN_BUILD_PACKAGES=(g++ cmake ninja-build openjdk-17-jdk-headless)
-WEBADMIN_TEST_PACKAGES=(googletest libgtest-dev junit5 libasan8 libubsan1 libtsan2 valgrind)
+WEBADMIN_TEST_PACKAGES=(googletest libgtest-dev junit5 libasan8 libubsan1 libtsan2 valgrind
+                        clang clang-tools lld llvm)
 # The fuzz leg: clang with libFuzzer and the sanitizer runtimes.
 WEBADMIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The Windows leg: the MinGW-w64 cross compiler and Wine to run its tests.

@@ -14,6 +14,7 @@ public:
     class Record;
 
     // Levels of the effective log filter; kTrace and above open the trace gate.
+    // The names are the stand-ins' own: the platform promises the type alone.
     enum LogFilter : int { kOff = 0, kError = 1, kWarning = 2, kTrace = 3, kDebug = 4 };
 
     static LogFilter iEffectiveLogFilter;
@@ -25,6 +26,7 @@ public:
     // A record built from typed inserts; written when it is destroyed.
     class KEL_SUPPORT_API Item {
     public:
+        // The stand-ins' names of the type values; the platform promises none.
         enum Type : int { kInformation = 1, kWarning = 2, kTrace = 3, kError = 4 };
 
         virtual ~Item();
@@ -114,7 +116,9 @@ public:
     // Throws a copy of this exception; does not return.
     virtual void throwSelf();
 
-    // What the exception was built with, for whoever reports it.
+    // What the exception was built with, for whoever reports it. The read-back
+    // is the stand-ins' own, beyond what the platform promises: tests and the
+    // read-back failure message use it, nothing else of the library.
     const char* file() const;
     int line() const;
     const char* function() const;

@@ -5,18 +5,22 @@
 //
 // The library exports the class whole, for other native modules to derive
 // from or to use.
+//
+// The header stands alone: a module that derives from KelShared needs no other
+// header of the broker and no JNI header.
 #pragma once
-
-#include "KelPlatform.h"
 
 #include <atomic>
 #include <cstdint>
 
-// Defined only while the library that exports KelShared is compiled.
-#if defined(KEL_BUILDING_WEBADMINACCESS)
-#define KEL_SHARED_API KEL_EXPORT
+// KEL_BUILDING_WEBADMINACCESS is defined only while the library that exports
+// KelShared is compiled; every other module imports the class.
+#if defined(_WIN32) && defined(KEL_BUILDING_WEBADMINACCESS)
+#define KEL_SHARED_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define KEL_SHARED_API __declspec(dllimport)
 #else
-#define KEL_SHARED_API KEL_IMPORT
+#define KEL_SHARED_API __attribute__((visibility("default")))
 #endif
 
 // The share count and the results of share() and release(): 32-bit signed on

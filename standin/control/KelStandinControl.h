@@ -9,6 +9,7 @@
 #include "KelPlatform.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -128,14 +129,32 @@ KEL_SUPPORT_API std::vector<Record> takeRecords();
 // Called with each record after it is written.
 KEL_SUPPORT_API void setRecordHook(std::function<void(const Record&)> hook);
 KEL_SUPPORT_API void setLogFilter(int level);
+// The effective log filter now: as KEL_LOG_FILTER gave it, unless set since.
+KEL_SUPPORT_API int logFilter();
+// Where records go now, in words: "standard error", "file PATH", "nowhere", and
+// why, when KEL_LOG_FILE could not be opened or written.
+KEL_SUPPORT_API std::string sinkDescription();
+// What became of KEL_LOG_FILTER: empty when unset, else the level it gave or why it gave none.
+KEL_SUPPORT_API std::string logFilterSetting();
 // The line a record is written as; outside text is escaped so it stays one line.
 KEL_SUPPORT_API std::string formatRecord(const Record& record);
+// Outside UTF-8 text for a message: escaped as in a record, without the quotes,
+// and cut after `most` characters, so that it shows as part of one short line.
+KEL_SUPPORT_API std::string shownText(const std::string& text, std::size_t most);
+// One integer syntax for every level and request type: an optional sign, then
+// ASCII digits only, within the range of int.
+KEL_SUPPORT_API bool parseInt32(const std::string& text, int& value);
 
 // ---- support library: initialisation data ----------------------------------
 
 KEL_SUPPORT_API void clearUsers();
 KEL_SUPPORT_API void setUserValue(const Units& section, const Units& user, const Units& key,
                                   const Units& value);
+// Replaces every user entry at once, in one pass over `entries`.
+struct UserEntry {
+    Units section, user, key, value;
+};
+KEL_SUPPORT_API void replaceUsers(const std::vector<UserEntry>& entries);
 // A failed lookup writes this into the value when set; otherwise it leaves
 // the value alone.
 KEL_SUPPORT_API void setMissValue(const Units* value);
@@ -149,10 +168,28 @@ KEL_DEPLOY_API void grantDataCaptureRead(const Units& resource);
 // The answer to every request of `type`, inserted in the order given.
 KEL_DEPLOY_API void setBypassAnswer(int type, const std::vector<std::pair<Units, Units>>& entries);
 KEL_DEPLOY_API void clearBypassAnswers();
+// Replaces the whole policy and every bypass answer at once.
+struct PolicyScript {
+    std::vector<std::vector<Units>> brokerEGRead;  // broker, execution group, user, role
+    std::vector<Units> dataCaptureRead;
+    std::map<int, std::vector<std::pair<Units, Units>>> bypassAnswers;
+};
+KEL_DEPLOY_API void replacePolicy(const PolicyScript& script);
 
 // Replaces users, policy and bypass answers with those of a configuration
 // file; on failure leaves them unchanged and says why, with the line number.
+// The file must be valid UTF-8 (a byte order mark may open it), at most
+// kConfigByteLimit bytes, each line at most kConfigLineLimit bytes.
+constexpr std::size_t kConfigByteLimit = std::size_t(64) << 20;
+constexpr std::size_t kConfigLineLimit = std::size_t(64) << 10;
 KEL_DEPLOY_API bool loadConfig(const std::string& path, std::string* error);
+// What became of KEL_STANDIN_CONFIG when the stand-ins loaded.
+struct EnvironmentConfig {
+    bool named = false;  // the variable was set and not empty
+    std::string path;
+    std::string error;  // empty when the file loaded
+};
+KEL_DEPLOY_API EnvironmentConfig environmentConfig();
 
 // UTF-8 to UTF-16 and back, for scripts and configuration files.
 KEL_STRING_API Units fromUtf8(const std::string& text);

@@ -4,22 +4,31 @@
 //   grant-datacapture RESOURCE
 //   bypass TYPE KEY VALUE
 // Fields are separated by blanks; a field in double quotes may hold blanks,
-// \" and \\, and "" is the empty field. '#' starts a comment line.
+// \" and \\, and "" is the empty field. '#' starts a comment line. Lines end
+// with LF, CR LF or CR; the file is UTF-8, and may open with a byte order mark.
 #include "KelStandinControl.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <cstring>
+#include <memory>
+#include <new>
 
 namespace kelstandin {
 namespace {
 
-typedef std::vector<std::string> Statement;
+// Outside text in a message is cut to this many characters.
+constexpr std::size_t kShownField = 64;
+
+std::string quoted(const std::string& text) {
+    return "'" + shownText(text, kShownField) + "'";
+}
 
 bool splitFields(const std::string& text, std::vector<std::string>& fields, std::string& why) {
     std::size_t i = 0;
     while (true) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r'))
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
             ++i;
         if (i == text.size())
             return true;
@@ -36,20 +45,55 @@ bool splitFields(const std::string& text, std::vector<std::string>& fields, std:
             }
             ++i;
         } else {
-            while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r')
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t')
                 field += text[i++];
         }
-        fields.push_back(field);
+        fields.push_back(std::move(field));
     }
 }
 
-bool parseType(const std::string& text, int& type) {
-    char* end = nullptr;
-    // long long: long is 32 bits on Windows, where strtol would clamp silently.
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < -2147483648LL || value > 2147483647LL)
-        return false;
-    type = static_cast<int>(value);
+// The length of the well-formed UTF-8 sequence at `i`, or 0: no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+std::size_t sequenceLength(const std::string& text, std::size_t i) {
+    const auto byte = [&text](std::size_t at) {
+        return at < text.size() ? static_cast<unsigned char>(text[at]) : 0u;
+    };
+    const unsigned lead = byte(i);
+    if (lead < 0x80)
+        return 1;
+    const auto continuation = [&](std::size_t at, unsigned low, unsigned high) {
+        return byte(at) >= low && byte(at) <= high;
+    };
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return continuation(i + 1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+        return continuation(i + 1, low, high) && continuation(i + 2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+        return continuation(i + 1, low, high) && continuation(i + 2, 0x80, 0xBF) &&
+                       continuation(i + 3, 0x80, 0xBF)
+                   ? 4
+                   : 0;
+    }
+    return 0;
+}
+
+bool checkUtf8(const std::string& text, std::string& why) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = sequenceLength(text, i);
+        if (length == 0) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[i]));
+            why = std::string("not valid UTF-8 (byte ") + byte + " at column " +
+                  std::to_string(i + 1) + ")";
+            return false;
+        }
+        i += length;
+    }
     return true;
 }
 
@@ -61,7 +105,13 @@ bool checkStatement(const std::vector<std::string>& fields, std::string& why) {
                               : verb == "bypass"            ? 3
                                                             : 0;
     if (arity == 0) {
-        why = "unknown statement '" + verb + "'";
+        // A line of some other file (a password file, say) is not repeated.
+        const bool word =
+            verb.size() <= 32 && verb.find_first_not_of(
+                                     "abcdefghijklmnopqrstuvwxyz"
+                                     "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") == std::string::npos;
+        why = word ? "unknown statement '" + verb + "'"
+                   : "not a statement (user, grant-eg, grant-datacapture or bypass)";
         return false;
     }
     if (fields.size() != arity + 1) {
@@ -70,79 +120,175 @@ bool checkStatement(const std::vector<std::string>& fields, std::string& why) {
         return false;
     }
     int type = 0;
-    if (verb == "bypass" && !parseType(fields[1], type)) {
-        why = "request type '" + fields[1] + "' is not a 32-bit integer";
+    if (verb == "bypass" && !parseInt32(fields[1], type)) {
+        why = "request type " + quoted(fields[1]) + " is not a 32-bit integer";
         return false;
     }
     return true;
 }
 
-void apply(const std::vector<Statement>& statements) {
-    clearUsers();
-    clearPolicy();
-    clearBypassAnswers();
-    std::map<int, std::vector<std::pair<Units, Units>>> answers;
-    for (const Statement& statement : statements) {
+// What a file configures, gathered statement by statement. Both stores are
+// then built whole and published once: each statement costs the same however
+// many came before it.
+struct Script {
+    std::vector<UserEntry> users;
+    PolicyScript policy;
+
+    void add(const std::vector<std::string>& fields) {
         std::vector<Units> f;
-        for (const std::string& field : statement)
+        for (const std::string& field : fields)
             f.push_back(fromUtf8(field));
-        const std::string& verb = statement[0];
+        const std::string& verb = fields[0];
         if (verb == "user") {
-            setUserValue(f[1], f[2], f[3], f[4]);
+            users.push_back({f[1], f[2], f[3], f[4]});
         } else if (verb == "grant-eg") {
-            grantBrokerEGRead(f[1], f[2], f[3], f[4]);
+            policy.brokerEGRead.push_back({f[1], f[2], f[3], f[4]});
         } else if (verb == "grant-datacapture") {
-            grantDataCaptureRead(f[1]);
+            policy.dataCaptureRead.push_back(f[1]);
         } else {
             int type = 0;
-            parseType(statement[1], type);
-            answers[type].emplace_back(f[2], f[3]);
+            parseInt32(fields[1], type);
+            policy.bypassAnswers[type].emplace_back(f[2], f[3]);
         }
     }
-    for (const auto& answer : answers)
-        setBypassAnswer(answer.first, answer.second);
+
+    void apply() const {
+        replaceUsers(users);
+        replacePolicy(policy);
+    }
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Reads a file line by line within the limits; a line ends at LF, CR LF or CR.
+class LineReader {
+public:
+    explicit LineReader(std::FILE* file) : iFile(file) {}
+
+    // False at the end of the file or on an error, which `why` then names.
+    bool next(std::string& line, std::string& why) {
+        line.clear();
+        while (true) {
+            if (iAt == iFilled && !fill(why))
+                return !line.empty() && why.empty();
+            const char c = iBuffer[iAt++];
+            if (iAfterCr && c == '\n') {
+                iAfterCr = false;
+                continue;
+            }
+            iAfterCr = c == '\r';
+            if (c == '\n' || c == '\r')
+                return true;
+            if (line.size() == kConfigLineLimit) {
+                why =
+                    "line longer than the limit of " + std::to_string(kConfigLineLimit) + " bytes";
+                return false;
+            }
+            line += c;
+        }
+    }
+
+    // The file could not be read, or is too large: no line is to blame.
+    bool failedAsAWhole() const { return iFailedAsAWhole; }
+
+private:
+    bool fill(std::string& why) {
+        iAt = 0;
+        iFilled = std::fread(iBuffer, 1, sizeof iBuffer, iFile);
+        iTotal += iFilled;
+        if (std::ferror(iFile)) {
+            why = std::string("cannot be read: ") + std::strerror(errno);
+            iFailedAsAWhole = true;
+            return false;
+        }
+        if (iTotal > kConfigByteLimit) {
+            why = "larger than the limit of " + std::to_string(kConfigByteLimit) + " bytes";
+            iFailedAsAWhole = true;
+            return false;
+        }
+        return iFilled != 0;
+    }
+
+    std::FILE* iFile;
+    char iBuffer[1 << 16];
+    std::size_t iAt = 0;
+    std::size_t iFilled = 0;
+    std::size_t iTotal = 0;
+    bool iAfterCr = false;
+    bool iFailedAsAWhole = false;
+};
+
+// Fills `script`; on failure says why, with the line it names (0 for the file as a whole).
+bool readStatements(std::FILE* file, Script& script, std::string& why, int& lineNumber) {
+    auto reader = std::make_unique<LineReader>(file);
+    std::string text;
+    for (lineNumber = 1; reader->next(text, why); ++lineNumber) {
+        if (lineNumber == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            text.erase(0, 3);
+        std::vector<std::string> fields;
+        const std::size_t first = text.find_first_not_of(" \t");
+        if (!checkUtf8(text, why))
+            return false;
+        if (first == std::string::npos || text[first] == '#')
+            continue;
+        if (!splitFields(text, fields, why) || !checkStatement(fields, why))
+            return false;
+        script.add(fields);
+    }
+    if (reader->failedAsAWhole())
+        lineNumber = 0;
+    return why.empty();
 }
 
 }  // namespace
 
 bool loadConfig(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        if (error != nullptr)
-            *error = path + ": cannot be read";
-        return false;
+    std::string why;
+    int line = 0;
+    Script script;
+    errno = 0;
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (file == nullptr) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+    } else if (readStatements(file.get(), script, why, line)) {
+        script.apply();
+        return true;
     }
-    std::vector<Statement> statements;
-    std::string text;
-    for (int line = 1; std::getline(in, text); ++line) {
-        std::vector<std::string> fields;
-        std::string why;
-        const std::size_t first = text.find_first_not_of(" \t\r");
-        if (first == std::string::npos || text[first] == '#')
-            continue;
-        if (!splitFields(text, fields, why) || !checkStatement(fields, why)) {
-            if (error != nullptr)
-                *error = path + ":" + std::to_string(line) + ": " + why;
-            return false;
-        }
-        statements.push_back(fields);
-    }
-    apply(statements);
-    return true;
+    if (error != nullptr)
+        *error = path + (line != 0 ? ":" + std::to_string(line) : std::string()) + ": " + why;
+    return false;
 }
 
 namespace {
 
-// The platform is configured from a file named in the environment, if any.
-struct ConfigFromEnvironment {
-    ConfigFromEnvironment() {
-        const char* path = std::getenv("KEL_STANDIN_CONFIG");
-        std::string error;
-        if (path != nullptr && *path != '\0' && !loadConfig(path, &error))
-            std::cerr << "stand-in platform: " << error << '\n';
+// The platform is configured from a file named in the environment, if any;
+// a file that does not load leaves it empty, and says so once.
+EnvironmentConfig configureFromEnvironment() {
+    EnvironmentConfig outcome;
+    const char* path = std::getenv("KEL_STANDIN_CONFIG");
+    if (path == nullptr || *path == '\0')
+        return outcome;
+    outcome.named = true;
+    outcome.path = path;
+    try {
+        loadConfig(path, &outcome.error);
+    } catch (const std::bad_alloc&) {
+        outcome.error = outcome.path + ": out of memory while loading";
     }
-} gConfigFromEnvironment;
+    if (!outcome.error.empty())
+        std::fprintf(stderr, "stand-in platform: KEL_STANDIN_CONFIG: %s\n",
+                     shownText(outcome.error, 1024).c_str());
+    return outcome;
+}
+
+const EnvironmentConfig gEnvironmentConfig = configureFromEnvironment();
 
 }  // namespace
+
+EnvironmentConfig environmentConfig() {
+    return gEnvironmentConfig;
+}
 
 }  // namespace kelstandin

@@ -101,6 +101,14 @@ void clearBypassAnswers() {
     publish(std::move(policy));
 }
 
+void replacePolicy(const PolicyScript& script) {
+    auto policy = std::make_unique<Policy>();
+    policy->brokerEGRead.insert(script.brokerEGRead.begin(), script.brokerEGRead.end());
+    policy->dataCaptureRead.insert(script.dataCaptureRead.begin(), script.dataCaptureRead.end());
+    policy->bypassAnswers = script.bypassAnswers;
+    publish(std::move(policy));
+}
+
 }  // namespace kelstandin
 
 KelDeployManagerSecurityManager::KelDeployManagerSecurityManager() = default;

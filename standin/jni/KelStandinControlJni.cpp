@@ -290,6 +290,40 @@ JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_loadConfig(JN
     });
 }
 
+JNIEXPORT jobjectArray JNICALL
+Java_com_tevo_broker_standin_StandinControl_environmentConfig(JNIEnv* env, jclass) {
+    return guarded(env, [&]() -> jobjectArray {
+        const kelstandin::EnvironmentConfig config = kelstandin::environmentConfig();
+        if (!config.named)
+            return nullptr;
+        return newStringArray(
+                   env, {kelstandin::fromUtf8(config.path), kelstandin::fromUtf8(config.error)})
+            .release();
+    });
+}
+
+JNIEXPORT jint JNICALL Java_com_tevo_broker_standin_StandinControl_logFilter(JNIEnv* env, jclass) {
+    return guarded(env, [] { return static_cast<jint>(kelstandin::logFilter()); });
+}
+
+JNIEXPORT jstring JNICALL Java_com_tevo_broker_standin_StandinControl_logFilterSetting(JNIEnv* env,
+                                                                                       jclass) {
+    return guarded(env, [&] {
+        return LocalRef<jstring>(
+                   env, newJavaString(env, kelstandin::fromUtf8(kelstandin::logFilterSetting())))
+            .release();
+    });
+}
+
+JNIEXPORT jstring JNICALL Java_com_tevo_broker_standin_StandinControl_sinkDescription(JNIEnv* env,
+                                                                                      jclass) {
+    return guarded(env, [&] {
+        return LocalRef<jstring>(
+                   env, newJavaString(env, kelstandin::fromUtf8(kelstandin::sinkDescription())))
+            .release();
+    });
+}
+
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setLogFilter(JNIEnv* env, jclass,
                                                                                 jint level) {
     guarded(env, [&] { kelstandin::setLogFilter(level); });

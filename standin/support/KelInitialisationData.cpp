@@ -57,6 +57,14 @@ void setUserValue(const Units& section, const Units& user, const Units& key, con
     publish(std::move(users));
 }
 
+void replaceUsers(const std::vector<UserEntry>& entries) {
+    auto users = editableUsers();
+    users->entries.clear();
+    for (const UserEntry& entry : entries)
+        users->entries[entry.section][entry.user][entry.key] = entry.value;
+    publish(std::move(users));
+}
+
 void setMissValue(const Units* value) {
     auto users = editableUsers();
     users->writeOnMiss = value != nullptr;

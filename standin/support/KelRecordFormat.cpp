@@ -29,9 +29,13 @@ void appendEscapedPoint(std::string& out, unsigned long point) {
     out += toUtf8(Units(1, static_cast<KelWchar>(point < 0x10000 ? point : 0)));
 }
 
-std::string quotedUnits(const Units& units) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < units.size(); ++i) {
+// Escapes the units into `out`; false when `most` characters were written
+// and some are left.
+bool appendEscapedUnits(std::string& out, const Units& units, std::size_t most) {
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < units.size(); ++i, ++shown) {
+        if (shown == most)
+            return false;
         const unsigned long unit = static_cast<unsigned long>(units[i]) & 0xFFFFu;
         if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() &&
             (units[i + 1] & 0xFC00u) == 0xDC00u) {
@@ -41,6 +45,12 @@ std::string quotedUnits(const Units& units) {
             appendEscapedPoint(out, unit);
         }
     }
+    return true;
+}
+
+std::string quotedUnits(const Units& units) {
+    std::string out = "\"";
+    appendEscapedUnits(out, units, units.size());
     return out + "\"";
 }
 
@@ -49,6 +59,13 @@ std::string quotedText(const std::string& text) {
 }
 
 }  // namespace
+
+std::string shownText(const std::string& text, std::size_t most) {
+    std::string out;
+    if (!appendEscapedUnits(out, fromUtf8(text), most))
+        out += "...";
+    return out;
+}
 
 std::string formatRecord(const Record& record) {
     std::string line =

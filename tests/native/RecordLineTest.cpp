@@ -3,8 +3,15 @@
 #include "BridgeFixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace bridgetest {
 namespace {
@@ -85,6 +92,52 @@ TEST_F(RecordLineTest, EachListenerAloneReceivesTheRecords) {
     isDataCaptureReadAuthorized(resource);
     EXPECT_EQ(kelstandin::takeRecords().size(), 4u) << "the capture";
 }
+
+#ifndef _WIN32
+// Processes that share one file each append their records: a record is one
+// write of its whole line, so none tears, however long.
+TEST(RecordSinkTest, LongRecordsFromManyProcessesStayWholeLines) {
+    constexpr int kProcesses = 12;
+    constexpr int kRecords = 30;
+    constexpr std::size_t kLength = 120000;
+    const std::string path = freshLogPath("record-processes");
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            kelstandin::captureRecords(false);
+            kelstandin::setSink(kelstandin::Sink::File, path);
+            const std::string function(kLength, static_cast<char>('a' + p));
+            for (int token = 1; token <= kRecords; ++token)
+                KelLog::writeExit(function.c_str(), token);
+            std::_Exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::map<char, int> whole;
+    int torn = 0;
+    for (const std::string& line : linesOf(path)) {
+        const std::size_t quote = line.find('"');
+        const char letter =
+            quote != std::string::npos && quote + 1 < line.size() ? line[quote + 1] : 0;
+        const bool isWhole =
+            line.compare(0, 16, "writeExit token=") == 0 && line.size() == quote + kLength + 2 &&
+            line.find_first_not_of(letter, quote + 1) == line.size() - 1 && line.back() == '"';
+        isWhole ? ++whole[letter] : ++torn;
+    }
+    EXPECT_EQ(torn, 0);
+    for (int p = 0; p < kProcesses; ++p)
+        EXPECT_EQ(whole[static_cast<char>('a' + p)], kRecords) << "process " << p;
+    std::remove(path.c_str());
+}
+#endif
 
 }  // namespace
 }  // namespace bridgetest

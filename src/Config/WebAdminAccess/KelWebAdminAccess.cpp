@@ -5,7 +5,12 @@
 // answer into a Java value. Nothing is cached between calls and no lock is
 // taken. Each export runs its work inside callGuarded, the one place where a
 // C++ exception is stopped before it can reach the JVM.
+//
+// Of the platform it uses only what the platform promises; whatever more a
+// failure message could say is KelFailureMessage's to know.
 #include "com_tevo_broker_config_webadmin_WebAdminBrokerProxy.h"
+
+#include "KelFailureMessage.h"
 
 #include "KelDeploy.h"
 #include "KelSupport.h"
@@ -20,6 +25,8 @@
 #include <map>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 // Thrown by value when a platform operation that must throw returns instead.
 struct KelUnreachable {
@@ -45,10 +52,38 @@ KelUnreachable::~KelUnreachable() = default;
 
 namespace {
 
+// The platform's character type, as its strings hand it out: wchar_t on
+// Windows, a 16-bit type where wchar_t is wider.
+using PlatformChar =
+    std::remove_const_t<std::remove_pointer_t<decltype(std::declval<const KelWstring&>().c_str())>>;
+// Both conversions copy Java characters as platform characters, unit for unit.
+static_assert(sizeof(PlatformChar) == sizeof(jchar),
+              "a platform character and a Java character are both one UTF-16 unit");
+
+// An ASCII literal in the platform's characters, NUL-terminated.
+template <std::size_t Size>
+struct PlatformText {
+    PlatformChar units[Size];
+};
+
+template <std::size_t Size>
+constexpr PlatformText<Size> platformText(const char (&ascii)[Size]) {
+    PlatformText<Size> text{};
+    for (std::size_t i = 0; i < Size; ++i)
+        text.units[i] = static_cast<PlatformChar>(ascii[i]);
+    return text;
+}
+
+constexpr auto kRoleKey = platformText("role");
+constexpr auto kGenericEntry = platformText("*");
+
+// The effective log filter level from which the trace gate is open.
+constexpr int kTraceGateLevel = 3;
+// The exception type value of the failures this library raises.
+const KelLog::Item::Type kRecoverable = static_cast<KelLog::Item::Type>(4);
 constexpr int kNewStringFailed = static_cast<int>(0xC0001116u);
-constexpr KelLog::Item::Type kRecoverable = KelLog::Item::kError;  // type value 4
 constexpr const KelLog::FastItem::MagicInsert* kEndMarker = nullptr;
-constexpr const KelWchar* kNoText = nullptr;
+constexpr const PlatformChar* kNoText = nullptr;
 
 constexpr const char kToKelWstring[] = "javaStringToKelWstring";
 constexpr const char kToJavaString[] = "KelWstringTojavaString";
@@ -63,7 +98,7 @@ constexpr const char kProcessWebByPassRequest[] =
 
 // The filter is read anew at every test, so each record is decided by itself.
 bool traceGateOpen() {
-    return KelLog::iEffectiveLogFilter >= KelLog::kTrace;
+    return static_cast<int>(KelLog::iEffectiveLogFilter) >= kTraceGateLevel;
 }
 
 // ---- trace records --------------------------------------------------------
@@ -111,7 +146,7 @@ public:
     ScopedStringChars(const ScopedStringChars&) = delete;
     ScopedStringChars& operator=(const ScopedStringChars&) = delete;
 
-    const KelWchar* units() const { return reinterpret_cast<const KelWchar*>(iChars); }
+    const PlatformChar* units() const { return reinterpret_cast<const PlatformChar*>(iChars); }
 
 private:
     JNIEnv* iEnv;
@@ -217,16 +252,15 @@ void throwJava(JNIEnv* env, const char* className, char* message, std::size_t si
         env->ThrowNew(type, message);
 }
 
-// Turns the exception in flight into a pending Java exception. Allocates
-// nothing, so it cannot fail while it reports a failure.
-void reportCurrentException(JNIEnv* env) noexcept {
+// Turns the exception in flight, which ended `javaMethod`, into a pending
+// Java exception. Allocates nothing, so it cannot fail while it reports a
+// failure.
+void reportCurrentException(JNIEnv* env, const char* javaMethod) noexcept {
     char message[512];
     try {
         throw;
     } catch (const KelRecoverableException& failure) {
-        std::snprintf(message, sizeof message, "0x%08X %s: %s",
-                      static_cast<unsigned int>(failure.messageNumber()), failure.function(),
-                      failure.text());
+        describeRecoverableFailure(failure, javaMethod, message, sizeof message);
         throwJava(env, "java/lang/RuntimeException", message, sizeof message);
     } catch (const KelUnreachable& failure) {
         std::snprintf(message, sizeof message, "0xC0000840 KelUnreachable thrown at %s:%llu",
@@ -247,14 +281,14 @@ void reportCurrentException(JNIEnv* env) noexcept {
     }
 }
 
-// Runs one native method's work. Whatever it raises becomes a pending Java
-// exception and the method answers `failed` (false or null).
+// Runs the work of the native method `javaMethod`. Whatever it raises becomes
+// a pending Java exception and the method answers `failed` (false or null).
 template <typename Result, typename Work>
-Result callGuarded(JNIEnv* env, Result failed, Work work) noexcept {
+Result callGuarded(JNIEnv* env, const char* javaMethod, Result failed, Work work) noexcept {
     try {
         return work();
     } catch (...) {
-        reportCurrentException(env);
+        reportCurrentException(env, javaMethod);
         return failed;
     }
 }
@@ -301,7 +335,7 @@ jboolean isDataCaptureReadAuthorized(JNIEnv* env, jstring jResource) {
 
 // A generic role stands for the user's own name.
 jstring roleResult(JNIEnv* env, int token, KelWstring& role, const KelWstring& userName) {
-    if (role.equals(KELW("*"))) {
+    if (role.equals(kGenericEntry.units)) {
         role = userName;
         writeTraceRecord(kGetWebUserRole, token, "role is generic; mapping username to role",
                          userName);
@@ -318,7 +352,7 @@ jstring getWebUserRole(JNIEnv* env, jstring jData, jstring jUserName) {
     const int token = writeEntryRecord(kGetWebUserRole, data, userName);
     const KelInitialisationData initialisationData(data, true, true);
     KelWstring role;
-    bool found = initialisationData.getWebUserNameValue(userName, KelWstring(KELW("role")), role,
+    bool found = initialisationData.getWebUserNameValue(userName, KelWstring(kRoleKey.units), role,
                                                         false, KelWstring(kNoText));
     writeTraceRecord(kGetWebUserRole, token, "looked up user; exists", userName, found);
     jstring result;
@@ -326,8 +360,9 @@ jstring getWebUserRole(JNIEnv* env, jstring jData, jstring jUserName) {
         result = roleResult(env, token, role, userName);
     } else {
         // The role value is not cleared: the generic lookup sees what the user lookup left.
-        found = initialisationData.getWebUserNameValue(
-            KelWstring(KELW("*")), KelWstring(KELW("role")), role, false, KelWstring(kNoText));
+        found = initialisationData.getWebUserNameValue(KelWstring(kGenericEntry.units),
+                                                       KelWstring(kRoleKey.units), role, false,
+                                                       KelWstring(kNoText));
         writeTraceRecord(kGetWebUserRole, token, "looked up generic; exists", found);
         result = found ? roleResult(env, token, role, userName) : env->NewStringUTF("");
     }
@@ -387,7 +422,8 @@ JNIEXPORT jstring JNICALL Java_com_tevo_broker_config_webadmin_WebAdminBrokerPro
     if (refusedAsNull(env, data, "getWebUserRole: data is null") ||
         refusedAsNull(env, userName, "getWebUserRole: userName is null"))
         return nullptr;
-    return callGuarded(env, jstring(nullptr), [&] { return getWebUserRole(env, data, userName); });
+    return callGuarded(env, "getWebUserRole", jstring(nullptr),
+                       [&] { return getWebUserRole(env, data, userName); });
 }
 
 JNIEXPORT jboolean JNICALL
@@ -396,7 +432,7 @@ Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isBrokerEGReadAuthori
     if (refusedAsNull(env, first, "_isBrokerEGReadAuthorized: first is null") ||
         refusedAsNull(env, second, "_isBrokerEGReadAuthorized: second is null"))
         return JNI_FALSE;
-    return callGuarded(env, jboolean(JNI_FALSE),
+    return callGuarded(env, "_isBrokerEGReadAuthorized", jboolean(JNI_FALSE),
                        [&] { return isBrokerEGReadAuthorized(env, first, second, third, fourth); });
 }
 
@@ -405,7 +441,7 @@ Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isDataCaptureReadAuth
     JNIEnv* env, jobject, jstring resource) {
     if (refusedAsNull(env, resource, "_isDataCaptureReadAuthorized: resource is null"))
         return JNI_FALSE;
-    return callGuarded(env, jboolean(JNI_FALSE),
+    return callGuarded(env, "_isDataCaptureReadAuthorized", jboolean(JNI_FALSE),
                        [&] { return isDataCaptureReadAuthorized(env, resource); });
 }
 
@@ -415,7 +451,7 @@ Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassReque
     if (refusedAsNull(env, first, "_processWebByPassRequest: first is null") ||
         refusedAsNull(env, second, "_processWebByPassRequest: second is null"))
         return nullptr;
-    return callGuarded(env, jobjectArray(nullptr), [&] {
+    return callGuarded(env, "_processWebByPassRequest", jobjectArray(nullptr), [&] {
         return processWebByPassRequest(env, requestType, first, second, third);
     });
 }

@@ -38,7 +38,8 @@ final class Answer {
             out.println(Json.write(object));
             return;
         }
-        lines.forEach(out::println);
+        // Outside text may hold anything; each line shows as one line.
+        lines.forEach(line -> out.println(Text.escaped(line)));
         if (trace != null) {
             printTrace(out, trace);
         }
@@ -48,7 +49,7 @@ final class Answer {
         int count = records.size();
         out.println("trace: "
             + (count == 0 ? "no records" : count + (count == 1 ? " record" : " records")));
-        records.forEach(record -> out.println("  " + record));
+        records.forEach(record -> out.println("  " + Text.escaped(record)));
     }
 
     /** Two columns, the first as wide as its widest cell. */

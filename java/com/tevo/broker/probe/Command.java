@@ -19,13 +19,15 @@ enum Command {
             + "the data capture resource is authorised."),
     BYPASS("bypass", "TYPE FIRST SECOND [THIRD]", 3, 4, "the answer to a web bypass request",
         "Calls _processWebByPassRequest once and prints the answer's key/value pairs as\n"
-            + "a table, keys ascending. TYPE is a 32-bit integer (0 status, 1 properties,\n"
-            + "2 resources; any other is passed as it is). THIRD left out is passed as null."),
+            + "a table, keys ascending. TYPE is a 32-bit integer: an optional sign and\n"
+            + "ASCII digits (0 status, 1 properties, 2 resources; any other is passed as it\n"
+            + "is). THIRD left out is passed as null."),
     DOCTOR("doctor", "", 0, 0, "check that the library loads and answers",
         "Loads the library and reports where it was found, the JVM and the platform\n"
             + "libraries, whether each of the four native methods resolves (each is\n"
-            + "called once), the trace gate's state and the configuration in use.\n"
-            + "Exits 1 when anything is missing."),
+            + "called once), the trace gate's state, the configuration in use, and what\n"
+            + "became of each KEL_* variable. Exits 1 when anything is missing, 2 when the\n"
+            + "configuration is bad input."),
     DEMO("demo", "", 0, 0, "a short session of every command",
         "Runs doctor, then each question a few times against the configuration in use\n"
             + "(the embedded sample unless --config is given), printing each command line\n"
@@ -54,7 +56,8 @@ enum Command {
                 return command;
             }
         }
-        throw ProbeError.badInput("unknown command '" + name + "' (see 'webadmin-probe --help')");
+        throw ProbeError.badInput(
+            "unknown command " + Text.quoted(name) + " (see 'webadmin-probe --help')");
     }
 
     String usage() {

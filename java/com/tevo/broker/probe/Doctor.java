@@ -22,9 +22,13 @@ final class Doctor {
     private final List<Object> checks = new ArrayList<>();
     private final List<String> problems = new ArrayList<>();
     private final List<String[]> rows = new ArrayList<>();
+    private boolean badInput;
 
     /** The problems found by the last run; none when everything is in place. */
     List<String> problems() { return problems; }
+
+    /** 2 when the configuration was bad input, else 1; for a run with problems. */
+    int exitCode() { return badInput ? ProbeError.BAD_INPUT : ProbeError.FAILED; }
 
     Answer run(Platform platform, Options options) {
         WebAdminBrokerProxy proxy = checkLibrary();
@@ -66,6 +70,7 @@ final class Doctor {
         try {
             WebAdminBrokerProxy proxy = Queries.loadLibrary();
             report("library", shown(found.get()));
+            report("version", LibraryVersion.of(found.get()));
             return proxy;
         } catch (ProbeError e) {
             problem("library", shown(found.get()) + " does not load: " + e.getCause().getMessage());
@@ -104,8 +109,11 @@ final class Doctor {
                 platform.openTraceGate();
             }
             report("configuration", platform.configuration());
+            report("records", Platform.sink());
+            report("log filter", Platform.logFilter());
             return true;
         } catch (ProbeError e) {
+            badInput |= e.exitCode == ProbeError.BAD_INPUT;
             problem("configuration", e.getMessage());
             return false;
         }
@@ -153,7 +161,7 @@ final class Doctor {
 
     private static String filterSetting() {
         String value = System.getenv("KEL_LOG_FILTER");
-        return value == null ? "KEL_LOG_FILTER unset" : "KEL_LOG_FILTER=" + value;
+        return value == null ? "KEL_LOG_FILTER unset" : "KEL_LOG_FILTER=" + Text.shown(value, 64);
     }
 
     private void report(String check, String detail) {

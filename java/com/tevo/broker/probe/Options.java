@@ -56,8 +56,13 @@ final class Options {
             case "-h": help = true; break;
             default:
                 throw ProbeError.badInput(
-                    "unknown option '" + arg + "' (see 'webadmin-probe --help')");
+                    "unknown option " + Text.quoted(arg) + " (see 'webadmin-probe --help')");
         }
+    }
+
+    private static String limits() {
+        return Platform.CONFIG_BYTE_LIMIT / (1 << 20) + " MiB, each line at most "
+            + Platform.CONFIG_LINE_LIMIT / (1 << 10) + " KiB.\n\n";
     }
 
     static String help() {
@@ -77,8 +82,22 @@ final class Options {
             .append("  --json         print answers as JSON, one object a line\n")
             .append("  --verbose      print the stack trace of a failure\n")
             .append("  --help, -h     this help; with a COMMAND, that command's\n\n")
-            .append("Exit codes: 0 answered, 1 the library failed or could not be loaded,\n")
-            .append("2 bad input (command line or configuration file).\n")
+            .append("Environment (read by the stand-in platform when it loads):\n")
+            .append("  KEL_STANDIN_CONFIG  a configuration file to use instead of the embedded\n")
+            .append("                      sample (--config wins over it)\n")
+            .append("  KEL_LOG_FILE        a file every record is also appended to, one line\n")
+            .append("                      each; one that cannot be opened or written is\n")
+            .append("                      reported once on standard error\n")
+            .append("  KEL_LOG_FILTER      the log filter level, an integer (3 or more opens the\n")
+            .append("                      trace gate); anything else keeps the gate closed\n\n")
+            .append("A configuration file is UTF-8 (a byte order mark may open it), at most\n")
+            .append(limits())
+            .append("Errors are one line on standard error (a JSON object with --json); outside\n")
+            .append("text in them is escaped and cut to " + Text.QUOTED_LIMIT
+                + " characters, the line to " + Text.MESSAGE_LIMIT + ".\n\n")
+            .append("Exit codes: 0 answered, 1 the library failed or could not be loaded, or\n")
+            .append("the answer could not be written, 2 bad input (command line, configuration\n")
+            .append("file or KEL_STANDIN_CONFIG).\n")
             .toString();
     }
 }

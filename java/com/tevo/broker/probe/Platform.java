@@ -14,13 +14,18 @@ final class Platform {
     static final String SAMPLE = "sample-platform.conf";
     static final String EMBEDDED_SAMPLE = SAMPLE + " (embedded)";
     static final int TRACE_FILTER = 3;
+    /** The platform's limits on a configuration file, in bytes. */
+    static final long CONFIG_BYTE_LIMIT = 64L << 20;
+    static final long CONFIG_LINE_LIMIT = 64L << 10;
 
     private String configuration = "none loaded";
 
     /**
      * Replaces the platform's users, grants and bypass answers with those of
-     * the file (null: the embedded sample). The tool shows the records itself,
-     * so from now on they go to no sink unless KEL_LOG_FILE names a file.
+     * the file; with none, the platform keeps what KEL_STANDIN_CONFIG gave it
+     * when it loaded, else it gets the embedded sample. The tool shows the
+     * records itself, so from now on they go to no sink unless KEL_LOG_FILE
+     * names a file.
      */
     void configure(String file) throws ProbeError {
         if (System.getenv("KEL_LOG_FILE") == null) {
@@ -29,6 +34,12 @@ final class Platform {
         if (file != null) {
             load(file, file);
             configuration = Path.of(file).toAbsolutePath().normalize().toString();
+            return;
+        }
+        String[][] fromEnvironment = new String[1][];
+        control(() -> fromEnvironment[0] = StandinControl.environmentConfig());
+        if (fromEnvironment[0] != null) {
+            keepFromEnvironment(fromEnvironment[0][0], fromEnvironment[0][1]);
             return;
         }
         // The control reads files only, so the sample inside the jar is read from a copy.
@@ -43,6 +54,32 @@ final class Platform {
             }
         }
         configuration = EMBEDDED_SAMPLE;
+    }
+
+    // The platform has said on standard error why the file did not load.
+    private void keepFromEnvironment(String path, String error) throws ProbeError {
+        if (!error.isEmpty()) {
+            throw ProbeError.badInputReported("KEL_STANDIN_CONFIG: " + error);
+        }
+        configuration = Path.of(path).toAbsolutePath().normalize() + " (from KEL_STANDIN_CONFIG)";
+    }
+
+    /** The effective log filter level and what KEL_LOG_FILTER gave. */
+    static String logFilter() throws ProbeError {
+        String[] setting = new String[2];
+        control(() -> {
+            setting[0] = Integer.toString(StandinControl.logFilter());
+            setting[1] = StandinControl.logFilterSetting();
+        });
+        return "level " + setting[0]
+            + (setting[1].isEmpty() ? " (KEL_LOG_FILTER unset)" : " (" + setting[1] + ")");
+    }
+
+    /** Where the platform writes records now. */
+    static String sink() throws ProbeError {
+        String[] where = new String[1];
+        control(() -> where[0] = StandinControl.sinkDescription());
+        return where[0];
     }
 
     /** What configure loaded, for the doctor. */

@@ -82,7 +82,7 @@ final class Queries {
         rows.add(new String[] {"KEY", "VALUE"});
         for (int i = 0; i + 1 < flat.length; i += 2) {
             pairs.add(List.of(flat[i], flat[i + 1]));
-            rows.add(new String[] {flat[i], flat[i + 1]});
+            rows.add(new String[] {Text.escaped(flat[i]), Text.escaped(flat[i + 1])});
         }
         answer.field("pairs", pairs);
         if (pairs.isEmpty()) {
@@ -128,11 +128,11 @@ final class Queries {
     }
 
     private static int requestType(String text) throws ProbeError {
-        try {
-            return Integer.parseInt(text);
-        } catch (NumberFormatException e) {
+        Integer type = Text.int32(text);
+        if (type == null) {
             throw ProbeError.badInput(
-                "bypass: request type '" + text + "' is not a 32-bit integer");
+                "bypass: request type " + Text.quoted(text) + " is not a 32-bit integer");
         }
+        return type;
     }
 }

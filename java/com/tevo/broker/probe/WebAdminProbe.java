@@ -4,7 +4,9 @@ import java.io.FileDescriptor;
 import java.io.FileOutputStream;
 import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
+import java.util.LinkedHashMap;
 import java.util.List;
+import java.util.Map;
 
 /**
  * Command-line tool: loads the WebAdminAccess library into this JVM, over the
@@ -41,18 +43,43 @@ public final class WebAdminProbe {
     /** Runs one command line and returns its exit code. */
     public static int run(String[] args, PrintStream out, PrintStream err) {
         Options options = null;
+        boolean json = List.of(args).contains("--json");
         try {
             options = Options.parse(args);
-            return new WebAdminProbe(out, err).run(options);
+            json = options.json;
+            int code = new WebAdminProbe(out, err).run(options);
+            if (out.checkError()) {
+                throw ProbeError.failure("cannot write the answer to standard output", null);
+            }
+            return code;
         } catch (ProbeError e) {
             if (!e.trace.isEmpty()) {
                 Answer.printTrace(out, e.trace);
             }
-            err.println("webadmin-probe: " + e.getMessage());
+            if (!e.reported || json) {
+                printError(err, json, e.exitCode, e.getMessage());
+            }
             if (options != null && options.verbose && e.getCause() != null) {
                 e.getCause().printStackTrace(err);
             }
             return e.exitCode;
+        } catch (RuntimeException | Error e) {
+            // Out of memory, say: still one line and a failure, never an answer.
+            printError(err, json, ProbeError.FAILED, "failed: " + e);
+            return ProbeError.FAILED;
+        }
+    }
+
+    // One line whatever the message holds: escaped, cut, or one JSON object.
+    private static void printError(PrintStream err, boolean json, int exitCode, String message) {
+        String line = Text.shown(message, Text.MESSAGE_LIMIT);
+        if (json) {
+            Map<String, Object> error = new LinkedHashMap<>();
+            error.put("error", line);
+            error.put("exitCode", exitCode);
+            err.println(Json.write(error));
+        } else {
+            err.println("webadmin-probe: " + line);
         }
     }
 
@@ -91,8 +118,9 @@ public final class WebAdminProbe {
         if (doctor.problems().isEmpty()) {
             return ANSWERED;
         }
-        err.println("webadmin-probe: doctor: " + String.join("; ", doctor.problems()));
-        return ProbeError.FAILED;
+        printError(err, options.json, doctor.exitCode(),
+            "doctor: " + String.join("; ", doctor.problems()));
+        return doctor.exitCode();
     }
 
     // Each line of the session runs as it would from the shell, with the

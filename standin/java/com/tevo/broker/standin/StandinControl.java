@@ -29,9 +29,24 @@ public final class StandinControl {
     /**
      * Replaces users, policy and bypass answers with those of a configuration file.
      *
-     * @throws IllegalArgumentException with the message "path:line: why" or "path: cannot be read"
+     * @throws IllegalArgumentException with the message "path:line: why" or "path: why" (cannot be read, too large)
      */
     public static native void loadConfig(String path);
+
+    /**
+     * What became of KEL_STANDIN_CONFIG when the stand-ins loaded: null when it was unset or empty,
+     * else its path and why it did not load ("" when it did).
+     */
+    public static native String[] environmentConfig();
+
+    /** The support library's effective log filter now. */
+    public static native int logFilter();
+
+    /** What KEL_LOG_FILTER gave, in words; "" when it is unset. */
+    public static native String logFilterSetting();
+
+    /** Where records go now, in words, with why a file sink loses them, if it does. */
+    public static native String sinkDescription();
 
     /** Sets the support library's effective log filter; 3 or more opens the trace gate. */
     public static native void setLogFilter(int level);

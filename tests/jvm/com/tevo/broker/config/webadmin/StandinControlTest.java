@@ -75,7 +75,7 @@ class StandinControlTest extends StandinFixture {
                 assertThrows(
                         IllegalArgumentException.class,
                         () -> StandinControl.loadConfig(file.toString()));
-        assertEquals(file + ": cannot be read", refusal.getMessage());
+        assertEquals(file + ": cannot be read: No such file or directory", refusal.getMessage());
     }
 
     static Stream<Arguments> refusedCalls() {

@@ -15,6 +15,7 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
+import java.util.concurrent.TimeUnit;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -102,7 +103,6 @@ class WebAdminProbeTest {
     static Stream<Arguments> badInput() {
         return Stream.of(answers("unknown command 'frob' (see 'webadmin-probe --help')", "frob"),
             answers("no command given (see 'webadmin-probe --help')"),
-            answers("no command given (see 'webadmin-probe --help')", "--json"),
             answers("unknown option '--wat' (see 'webadmin-probe --help')", "role", "a", "--wat"),
             answers("--config needs a FILE", "role", "a", "b", "--config"),
             answers("role: missing argument USER (usage: webadmin-probe [OPTIONS] role DATA USER)",
@@ -132,7 +132,7 @@ class WebAdminProbeTest {
     }
 
     static Stream<Arguments> brokenConfigurations() {
-        return Stream.of(Arguments.of("absent", null, ": cannot be read"),
+        return Stream.of(Arguments.of("absent", null, ": cannot be read: No such file or directory"),
             Arguments.of("unknown statement",
                 "# users\nuser webusers alice role admin\nusr webusers bob role admin\n",
                 ":3: unknown statement 'usr'"),
@@ -305,6 +305,10 @@ class WebAdminProbeTest {
         return new Run(exitCode, Files.readString(out), Files.readString(err));
     }
 
+    static List<String> jar(String libraryPath, List<String> args) {
+        return jar(libraryPath, args.toArray(new String[0]));
+    }
+
     static List<String> jar(String libraryPath, String... args) {
         List<String> command = new ArrayList<>(
             List.of(Path.of(System.getProperty("java.home"), "bin", "java").toString(),
@@ -426,5 +430,175 @@ class WebAdminProbeTest {
                     List.of("webadmin-probe: bypass: request type 'x' is not a 32-bit integer"),
                     run.errLines()));
         assertFalse(run.err().contains("\tat "));
+    }
+
+    // ---- hostile input ------------------------------------------------------
+
+    /** One hostile run: what it is given, and the one line it must leave on standard error. */
+    record Hostile(String name, Map<String, String> environment, List<String> args,
+        boolean outputToFull, int exitCode, String errLine, String out) {
+        @Override
+        public String toString() { return name; }
+    }
+
+    static Path file(String name, byte[] content) throws IOException {
+        return Files.write(files.resolve(name), content);
+    }
+
+    static Path file(String name, String content) throws IOException {
+        return file(name, content.getBytes(StandardCharsets.UTF_8));
+    }
+
+    static Hostile hostile(String name, Map<String, String> environment, List<String> args,
+        int exitCode, String errLine, String out) {
+        return new Hostile(name, environment, args, false, exitCode, errLine, out);
+    }
+
+    static Hostile configured(String name, Path config, int exitCode, String errLine, String out,
+        String... question) {
+        List<String> args = new ArrayList<>(List.of("--config", config.toString()));
+        args.addAll(List.of(question));
+        return hostile(name, Map.of(), args, exitCode, errLine, out);
+    }
+
+    static Path fifo() throws IOException, InterruptedException {
+        Path fifo = files.resolve("no-reader.fifo");
+        Files.deleteIfExists(fifo);
+        assertEquals(0, new ProcessBuilder("mkfifo", fifo.toString()).start().waitFor());
+        return fifo;
+    }
+
+    static List<String> args(String... words) { return List.of(words); }
+
+    static Stream<Hostile> hostileCases() throws IOException, InterruptedException {
+        String lineLimit = "line longer than the limit of 65536 bytes";
+        Path bigFile = file("big.conf", "#\n".repeat((64 << 19) + 1));
+        Path longLine = file("long-line.conf", "bypass " + "7".repeat(60_000) + " a b\n");
+        Path escapes = file("escapes.conf", "bypass \u001b[2J\u001b]0;owned\u0007 a b\n");
+        Path passwords = file("passwords.conf", "root:$6$secretsalt$hashhashhash:0:0::/root:/bin/sh\n");
+        byte[] overlong = {'g', 'r', 'a', 'n', 't', '-', 'd', 'a', 't', 'a', 'c', 'a', 'p', 't',
+            'u', 'r', 'e', ' ', 'a', (byte) 0xC0, (byte) 0xAE, 'b', '\n'};
+        Path ownName = file("own-name.conf", "user webusers * role *\n");
+        Path guest = file("guest.conf", "user webusers alice role guest\n");
+        Path missing = files.resolve("missing.conf");
+        String lost = "stand-in platform: records to '.*' are lost: ";
+        return Stream.of(
+            configured("--config /dev/zero", Path.of("/dev/zero"), 2,
+                "webadmin-probe: /dev/zero:1: " + lineLimit, "", "role", "webusers", "alice"),
+            hostile("KEL_STANDIN_CONFIG=/dev/zero", Map.of("KEL_STANDIN_CONFIG", "/dev/zero"),
+                args("role", "webusers", "alice"), 2,
+                "stand-in platform: KEL_STANDIN_CONFIG: /dev/zero:1: " + lineLimit, ""),
+            configured("a file over the size limit", bigFile, 2,
+                "webadmin-probe: .*big.conf: larger than the limit of 67108864 bytes", "", "role",
+                "webusers", "alice"),
+            configured("a directory", files, 2,
+                "webadmin-probe: .*: cannot be read: Is a directory", "", "role", "a", "b"),
+            configured("a 60,000-character bad field is cut", longLine, 2,
+                "webadmin-probe: .*long-line.conf:1: request type '7{64}\\.\\.\\.' is not a "
+                    + "32-bit integer",
+                "", "role", "a", "b"),
+            configured("terminal escapes from a file", escapes, 2,
+                "webadmin-probe: .*escapes.conf:1: request type "
+                    + "'\\\\u001B\\[2J\\\\u001B\\]0;owned\\\\u0007' is not a 32-bit integer",
+                "", "role", "a", "b"),
+            configured("a password file is not repeated", passwords, 2,
+                "webadmin-probe: .*passwords.conf:1: not a statement \\(user, grant-eg, "
+                    + "grant-datacapture or bypass\\)",
+                "", "role", "a", "b"),
+            configured("an overlong '.'", file("overlong.conf", overlong), 2,
+                "webadmin-probe: .*overlong.conf:1: not valid UTF-8 \\(byte 0xC0 at column 20\\)",
+                "", "role", "a", "b"),
+            configured("a byte order mark", file("bom.conf", "\ufeffuser webusers alice role guest\n"),
+                0, null, "role: guest\n", "role", "webusers", "alice"),
+            configured("CR line ends",
+                file("cr.conf", "# users\ruser webusers alice role guest\ruser webusers bob role x\r"),
+                0, null, "role: x\n", "role", "webusers", "bob"),
+            configured("a user name that forges a second answer", ownName, 0, null,
+                "role: x\\nrole: admin\\u202E\n", "role", "webusers", "x\nrole: admin\u202e"),
+            hostile("a line break in an unknown command", Map.of(), args("ro\nle\u001b[1m"), 2,
+                "webadmin-probe: unknown command 'ro\\\\nle\\\\x1B\\[1m' \\(see 'webadmin-probe --help'\\)",
+                ""),
+            hostile("a 100,000-character unknown option is cut", Map.of(),
+                args("--" + "x".repeat(100_000)), 2,
+                "webadmin-probe: unknown option '-{2}x{62}\\.\\.\\.' \\(see 'webadmin-probe --help'\\)",
+                ""),
+            hostile("an error with --json", Map.of(), args("--json", "frob"), 2,
+                "\\{\"error\":\"unknown command 'frob' \\(see 'webadmin-probe --help'\\)\",\"exitCode\":2\\}",
+                ""),
+            hostile("doctor on a missing configuration", Map.of(),
+                args("--config", missing.toString(), "doctor"), 2,
+                "webadmin-probe: doctor: configuration: .*missing.conf: cannot be read: No such "
+                    + "file or directory",
+                null),
+            hostile("non-ASCII digits in a request type", Map.of(), args("bypass", "\u0661", "a", "b"),
+                2, "webadmin-probe: bypass: request type '\u0661' is not a 32-bit integer", ""),
+            hostile("a blank in a request type", Map.of(), args("bypass", " 1", "a", "b"), 2,
+                "webadmin-probe: bypass: request type ' 1' is not a 32-bit integer", ""),
+            hostile("a request type with a plus sign", Map.of(), args("bypass", "+0", "a", "b"), 0,
+                null, "KEY     VALUE\nstate   running\nuptime  3h12m\n"),
+            hostile("KEL_STANDIN_CONFIG wins over the sample", Map.of("KEL_STANDIN_CONFIG",
+                guest.toString()), args("role", "webusers", "alice"), 0, null, "role: guest\n"),
+            hostile("a sink FIFO without a reader", Map.of("KEL_LOG_FILE", fifo().toString()),
+                args("--trace", "datacapture-read", "orders.store"), 0,
+                lost + "cannot be opened: No such device or address", null),
+            hostile("a sink that cannot be written", Map.of("KEL_LOG_FILE", "/dev/full"),
+                args("--trace", "datacapture-read", "orders.store"), 0,
+                lost + "No space left on device", null),
+            hostile("a sink in a missing directory",
+                Map.of("KEL_LOG_FILE", missing.resolve("x.log").toString()),
+                args("datacapture-read", "orders.store"), 0,
+                lost + "cannot be opened: Not a directory|" + lost
+                    + "cannot be opened: No such file or directory",
+                "read authorised: yes\n"),
+            new Hostile("an answer that cannot be written", Map.of(),
+                args("role", "webusers", "alice"), true, 1,
+                "webadmin-probe: cannot write the answer to standard output", null));
+    }
+
+    static List<Hostile> filterCases() {
+        List<Hostile> cases = new ArrayList<>();
+        for (String value : List.of("2147483648", "3x", "abc", "", " 3", "\u0663")) {
+            cases.add(hostile("KEL_LOG_FILTER=" + value, Map.of("KEL_LOG_FILTER", value),
+                args("--json", "doctor"), 0,
+                "stand-in platform: KEL_LOG_FILTER '.*' is not a 32-bit integer: level 0, the "
+                    + "trace gate closed",
+                null));
+        }
+        return cases;
+    }
+
+    static Stream<Hostile> hostileInput() throws IOException, InterruptedException {
+        return Stream.concat(hostileCases(), filterCases().stream());
+    }
+
+    // Each run is a process of its own, since the platform reads KEL_* as it loads.
+    @ParameterizedTest(name = "[{index}] {0}")
+    @MethodSource("hostileInput")
+    void hostileInputIsOneClearLineAndTheRightExitCode(Hostile hostile) throws Exception {
+        ProcessBuilder builder = new ProcessBuilder(jar(LIBRARY_PATH, hostile.args()));
+        builder.environment().keySet().removeIf(name -> name.startsWith("KEL_"));
+        builder.environment().putAll(hostile.environment());
+        Path out = Files.createTempFile(files, "out", ".txt");
+        Path err = Files.createTempFile(files, "err", ".txt");
+        builder.redirectOutput(hostile.outputToFull() ? new java.io.File("/dev/full") : out.toFile())
+            .redirectError(err.toFile())
+            .redirectInput(ProcessBuilder.Redirect.from(new java.io.File("/dev/null")));
+        Process process = builder.start();
+        // Generous: a run that does not end has hung or grown without bound.
+        boolean ended = process.waitFor(120, TimeUnit.SECONDS);
+        if (!ended) {
+            process.destroyForcibly().waitFor();
+        }
+        Run run = new Run(ended ? process.exitValue() : -1, Files.readString(out),
+            Files.readString(err, StandardCharsets.UTF_8));
+        assertAll(()
+                      -> assertTrue(ended, "still running after 120 s"),
+            () -> assertEquals(hostile.exitCode(), run.exitCode(), run.err()),
+            ()
+                -> assertEquals(hostile.errLine() == null ? 0 : 1, run.errLines().size(), run.err()),
+            ()
+                -> assertTrue(hostile.errLine() == null || run.err().matches(hostile.errLine() + "\n"),
+                    run.err()),
+            () -> assertTrue(hostile.out() == null || hostile.out().equals(run.out()), run.out()));
     }
 }

@@ -1,0 +1,92 @@
+package com.tevo.broker.probe;
+
+/**
+ * Outside text as the tool shows it to people: every character that could end, split or
+ * disguise a line (control characters, line and paragraph separators, direction overrides, lone
+ * surrogates) is shown escaped, so that what a user, a file or the library supplied can never
+ * pass for another line or move the terminal.
+ */
+final class Text {
+    /** Outside text quoted in a message is cut to this many characters. */
+    static final int QUOTED_LIMIT = 64;
+    /** A whole error message is cut to this many characters. */
+    static final int MESSAGE_LIMIT = 1024;
+
+    private Text() {}
+
+    /** The text with every such character escaped. */
+    static String escaped(String text) {
+        StringBuilder out = new StringBuilder(text.length());
+        appendEscaped(out, text, text.length());
+        return out.toString();
+    }
+
+    /** The text escaped and cut after {@code most} characters, "..." marking the cut. */
+    static String shown(String text, int most) {
+        StringBuilder out = new StringBuilder(Math.min(text.length(), most) + 3);
+        if (!appendEscaped(out, text, most)) {
+            out.append("...");
+        }
+        return out.toString();
+    }
+
+    /** Outside text inside a message: escaped, cut, in single quotes. */
+    static String quoted(String text) { return "'" + shown(text, QUOTED_LIMIT) + "'"; }
+
+    /** True when the whole text was appended within {@code most} characters. */
+    private static boolean appendEscaped(StringBuilder out, String text, int most) {
+        int shown = 0;
+        for (int i = 0; i < text.length(); ++i, ++shown) {
+            if (shown == most) {
+                return false;
+            }
+            char c = text.charAt(i);
+            if (Character.isHighSurrogate(c) && i + 1 < text.length()
+                && Character.isLowSurrogate(text.charAt(i + 1))) {
+                out.append(c).append(text.charAt(++i));
+            } else if (c == '\n') {
+                out.append("\\n");
+            } else if (c == '\r') {
+                out.append("\\r");
+            } else if (c == '\t') {
+                out.append("\\t");
+            } else if (disguises(c)) {
+                out.append(c < 0x100 ? String.format("\\x%02X", (int) c)
+                                     : String.format("\\u%04X", (int) c));
+            } else {
+                out.append(c);
+            }
+        }
+        return true;
+    }
+
+    private static boolean disguises(char c) {
+        return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029
+            || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E
+            || c == 0x200F || c == 0x061C || Character.isSurrogate(c);
+    }
+
+    /**
+     * The one integer syntax of the tool and the platform: an optional sign, then ASCII digits
+     * only, within the range of a 32-bit int; null for anything else.
+     */
+    static Integer int32(String text) {
+        int start = !text.isEmpty() && (text.charAt(0) == '+' || text.charAt(0) == '-') ? 1 : 0;
+        if (start == text.length()) {
+            return null;
+        }
+        long magnitude = 0;
+        for (int i = start; i < text.length(); ++i) {
+            char c = text.charAt(i);
+            if (c < '0' || c > '9') {
+                return null;
+            }
+            magnitude = magnitude * 10 + (c - '0');
+            if (magnitude > 1L << 31) {
+                return null;
+            }
+        }
+        long value = text.charAt(0) == '-' ? -magnitude : magnitude;
+        return value >= Integer.MIN_VALUE && value <= Integer.MAX_VALUE ? (int) value : null;
+    }
+}
