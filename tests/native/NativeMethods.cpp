@@ -16,10 +16,10 @@ const char* traceNameOf(Method method) {
 
 const char* javaNameOf(Method method) {
     switch (method) {
-        case Method::BrokerEGRead: return "isBrokerEGReadAuthorized";
-        case Method::DataCaptureRead: return "isDataCaptureReadAuthorized";
+        case Method::BrokerEGRead: return "_isBrokerEGReadAuthorized";
+        case Method::DataCaptureRead: return "_isDataCaptureReadAuthorized";
         case Method::WebUserRole: return "getWebUserRole";
-        case Method::WebByPassRequest: return "processWebByPassRequest";
+        case Method::WebByPassRequest: return "_processWebByPassRequest";
     }
     return "";
 }

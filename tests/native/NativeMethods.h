@@ -34,7 +34,7 @@ constexpr const char kProcessWebByPassRequest[] =
     "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassRequest";
 
 const char* traceNameOf(Method method);
-// The Java method's name, which also names tests.
+// The Java method's own name, as the boundary's messages give it.
 const char* javaNameOf(Method method);
 bool answersBoolean(Method method);
 std::size_t requiredStrings(Method method);
