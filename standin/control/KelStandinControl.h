@@ -66,6 +66,9 @@ KEL_STRING_API void setHook(std::function<void(Op)> hook);
 KEL_STRING_API void failAtPoint(long n);
 // The given occurrence (1-based) of `op` from now fails once.
 KEL_STRING_API void failOp(Op op, int occurrence = 1);
+// As failOp, but the operation throws a plain std::exception, neither
+// std::bad_alloc nor the platform's, whose what() holds `what` byte for byte.
+KEL_STRING_API void failOpWithStdException(Op op, const std::string& what, int occurrence = 1);
 KEL_STRING_API long faultPointsPassed();
 KEL_STRING_API long faultsInjected();
 // Live KelWstring objects made or released while instrumented.
@@ -83,7 +86,8 @@ KEL_STRING_API std::vector<Call> takeCalls();
 // Used by the stand-ins themselves: faultPoint tells whether this point must
 // fail (instrumentedFaultPoint does the work once the switch is on); recordCall, made only while
 // instrumented, logs what an operation got. The string library fails with std::bad_alloc, the
-// others with a KelRecoverableException carrying kInjectedFault.
+// others with a KelRecoverableException carrying kInjectedFault; a fault armed by
+// failOpWithStdException throws from instrumentedFaultPoint itself.
 KEL_STRING_API bool instrumentedFaultPoint(Op op);
 inline bool faultPoint(Op op) {
     return instrumented() && instrumentedFaultPoint(op);

@@ -7,6 +7,7 @@
 // so no call outgrows the JVM's local reference capacity.
 #include "com_tevo_broker_standin_StandinControl.h"
 
+#include "KelScopedStringChars.h"
 #include "KelStandinControl.h"
 
 #include <jni.h>
@@ -71,32 +72,14 @@ void checkNoJavaException(JNIEnv* env) {
         throw JavaExceptionPending();
 }
 
-// Holds the characters of a Java string and gives them back when it goes.
-class StringChars {
-public:
-    StringChars(JNIEnv* env, jstring text)
-        : iEnv(env), iText(text), iChars(env->GetStringChars(text, nullptr)) {
-        if (iChars == nullptr)
-            throw JavaExceptionPending();
-    }
-    ~StringChars() { iEnv->ReleaseStringChars(iText, iChars); }
-    StringChars(const StringChars&) = delete;
-    StringChars& operator=(const StringChars&) = delete;
-
-    const KelWchar* units() const { return reinterpret_cast<const KelWchar*>(iChars); }
-
-private:
-    JNIEnv* iEnv;
-    jstring iText;
-    const jchar* iChars;
-};
-
 Units unitsOf(JNIEnv* env, jstring text, const char* name) {
     if (text == nullptr)
         throw nullArgument(name);
     const jsize length = env->GetStringLength(text);
-    const StringChars chars(env, text);
-    return Units(chars.units(), static_cast<std::size_t>(length));
+    const KelScopedStringChars chars(env, text);
+    if (chars.get() == nullptr)
+        throw JavaExceptionPending();
+    return Units(reinterpret_cast<const KelWchar*>(chars.get()), static_cast<std::size_t>(length));
 }
 
 // A file name for the C library: the units as UTF-8.

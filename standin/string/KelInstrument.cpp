@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 
 namespace kelstandin {
 
@@ -20,6 +21,8 @@ struct FaultPlan {
     bool opArmed = false;
     Op op = Op::StringFromUnits;
     int remaining = 0;
+    bool opThrowsStdException = false;
+    std::string what;
     std::function<void(Op)> hook;
     std::vector<Call> calls;
 };
@@ -77,11 +80,25 @@ void failAtPoint(long n) {
     gPlan.failAt = n > 0 ? gPlan.pointsPassed + n : 0;
 }
 
-void failOp(Op op, int occurrence) {
+namespace {
+
+void armOp(Op op, int occurrence, bool throwsStdException, const std::string& what) {
     std::lock_guard<std::mutex> lock(gMutex);
     gPlan.opArmed = occurrence > 0;
     gPlan.op = op;
     gPlan.remaining = occurrence;
+    gPlan.opThrowsStdException = throwsStdException;
+    gPlan.what = what;
+}
+
+}  // namespace
+
+void failOp(Op op, int occurrence) {
+    armOp(op, occurrence, false, std::string());
+}
+
+void failOpWithStdException(Op op, const std::string& what, int occurrence) {
+    armOp(op, occurrence, true, what);
 }
 
 long faultPointsPassed() {
@@ -126,12 +143,16 @@ bool instrumentedFaultPoint(Op op) {
         gPlan.failAt = 0;
         fail = true;
     }
+    bool throwStdException = false;
     if (gPlan.opArmed && gPlan.op == op && --gPlan.remaining == 0) {
         gPlan.opArmed = false;
         fail = true;
+        throwStdException = gPlan.opThrowsStdException;
     }
     if (fail)
         ++gPlan.injected;
+    if (throwStdException)
+        throw std::runtime_error(gPlan.what);
     return fail;
 }
 

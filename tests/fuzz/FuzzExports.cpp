@@ -13,7 +13,7 @@
 #include "FakeJni.h"
 #include "KelStandinControl.h"
 #include "KelSupport.h"
-#include "com_tevo_broker_config_webadmin_WebAdminBrokerProxy.h"
+#include "NativeMethods.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <gtest/gtest-spi.h>
@@ -26,21 +26,14 @@
 
 namespace {
 
+using bridgetest::Answer;
+using bridgetest::Method;
 using kelstandin::Op;
 using kelstandin::Units;
 using Argument = std::optional<Units>;
 
 constexpr int kShortMagnitude = 6;
 constexpr int kLongestMagnitude = 17;
-
-enum class Method { BrokerEGRead, DataCaptureRead, WebUserRole, WebByPassRequest, kCount };
-
-const char* const kTraceNames[] = {
-    "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isBrokerEGReadAuthorized",
-    "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isDataCaptureReadAuthorized",
-    "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy_getWebUserRole",
-    "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassRequest",
-};
 
 [[noreturn]] void broken(const std::string& what) {
     std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
@@ -107,17 +100,13 @@ struct Script {
 
 Input fuzzedCall(FuzzedDataProvider& in) {
     Input call;
-    call.method =
-        static_cast<Method>(in.ConsumeIntegralInRange(0, static_cast<int>(Method::kCount) - 1));
+    call.method = bridgetest::kMethods[in.ConsumeIntegralInRange(0, bridgetest::kMethodCount - 1)];
     call.traceOn = in.ConsumeBool();
     call.requestType = in.ConsumeIntegral<jint>();
-    call.required = call.method == Method::DataCaptureRead ? 1 : 2;
-    const int optional = call.method == Method::BrokerEGRead       ? 2
-                         : call.method == Method::WebByPassRequest ? 1
-                                                                   : 0;
+    call.required = bridgetest::requiredStrings(call.method);
     for (std::size_t i = 0; i < call.required; ++i)
         call.arguments.push_back(fuzzedArgument(in, 32));
-    for (int i = 0; i < optional; ++i)
+    for (std::size_t i = 0; i < bridgetest::optionalStrings(call.method); ++i)
         call.arguments.push_back(fuzzedArgument(in, 3));
     // A JVM that fails a call leaves an exception pending; GetStringChars alone
     // may also just give null.
@@ -192,45 +181,14 @@ Units expectedRole(const Script& script, const Units& data, const Units& user) {
     return *role == KELW("*") ? user : *role;
 }
 
-struct Result {
-    std::optional<bool> answer;
-    jobject object = nullptr;  // the string or the array
-};
-
-Result callExport(FakeJni& jni, const Input& call, const std::vector<jstring>& a) {
-    Result result;
-    switch (call.method) {
-        case Method::BrokerEGRead:
-            result.answer =
-                Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isBrokerEGReadAuthorized(
-                    &jni, nullptr, a[0], a[1], a[2], a[3]) == JNI_TRUE;
-            break;
-        case Method::DataCaptureRead:
-            result.answer =
-                Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isDataCaptureReadAuthorized(
-                    &jni, nullptr, a[0]) == JNI_TRUE;
-            break;
-        case Method::WebUserRole:
-            result.object = Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy_getWebUserRole(
-                &jni, nullptr, a[0], a[1]);
-            break;
-        case Method::WebByPassRequest:
-            result.object =
-                Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassRequest(
-                    &jni, nullptr, call.requestType, a[0], a[1], a[2]);
-            break;
-        case Method::kCount: break;
-    }
-    return result;
-}
-
-bool failed(const Result& result) {
-    return result.answer ? !*result.answer : result.object == nullptr;
+bool failed(const Input& call, const Answer& answer) {
+    return bridgetest::answersBoolean(call.method) ? answer.flag != JNI_TRUE
+                                                   : answer.object == nullptr;
 }
 
 bool exitWritten(const Input& call, const std::vector<kelstandin::Record>& records) {
     for (const kelstandin::Record& record : records)
-        if (record.function == kTraceNames[static_cast<int>(call.method)] &&
+        if (record.function == bridgetest::traceNameOf(call.method) &&
             (record.kind == "FastExit" || record.kind == "writeExit"))
             return true;
     return false;
@@ -249,7 +207,7 @@ const kelstandin::Call* onlyCallOf(const std::vector<kelstandin::Call>& calls, O
 }
 
 // Without a fault: the right answer, and every string unit for unit.
-void checkRoundTrip(FakeJni& jni, const Input& call, const Script& script, const Result& result,
+void checkRoundTrip(FakeJni& jni, const Input& call, const Script& script, const Answer& result,
                     const std::vector<kelstandin::Call>& calls) {
     std::vector<Units> given;
     for (const Argument& argument : call.arguments)
@@ -258,14 +216,14 @@ void checkRoundTrip(FakeJni& jni, const Input& call, const Script& script, const
         case Method::BrokerEGRead:
             require(onlyCallOf(calls, Op::IsBrokerEGReadAuthorized)->strings == given,
                     "the security manager receives the four strings as given");
-            require(*result.answer == (script.brokerEGRead.count(given) != 0),
+            require((result.flag == JNI_TRUE) == (script.brokerEGRead.count(given) != 0),
                     "the security manager's answer comes back");
             return;
         case Method::DataCaptureRead:
             require(onlyCallOf(calls, Op::GetDataAuthorization)->strings ==
                         std::vector<Units>{Units(), given[0]},
                     "the security manager receives the empty string and the resource");
-            require(*result.answer == (script.dataCaptureRead.count(given[0]) != 0),
+            require((result.flag == JNI_TRUE) == (script.dataCaptureRead.count(given[0]) != 0),
                     "the security manager's answer comes back");
             return;
         case Method::WebUserRole:
@@ -294,7 +252,6 @@ void checkRoundTrip(FakeJni& jni, const Input& call, const Script& script, const
             }
             return;
         }
-        case Method::kCount: return;
     }
 }
 
@@ -314,13 +271,13 @@ void armFaults(FakeJni& jni, const Input& call) {
     kelstandin::failAtPoint(call.failingPlatformPoint);
 }
 
-void checkCall(FakeJni& jni, const Input& call, const Script& script, const Result& result) {
+void checkCall(FakeJni& jni, const Input& call, const Script& script, const Answer& result) {
     const std::vector<kelstandin::Record> records = kelstandin::takeRecords();
     const std::vector<kelstandin::Call> calls = kelstandin::takeCalls();
     const bool jniFault = jni.faultsInjected() != 0;
     const bool platformFault = kelstandin::faultsInjected() != 0;
     if (jni.exceptionPending())
-        require(failed(result), "a pending Java exception comes with a failed result");
+        require(failed(call, result), "a pending Java exception comes with a failed result");
     if (platformFault) {
         require(jni.exceptionPending(), "a platform failure becomes a pending Java exception");
         require(!exitWritten(call, records), "a raise writes no exit record");
@@ -364,7 +321,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kelstandin::takeRecords();
     const long stringsAtStart = kelstandin::liveStrings();
     armFaults(jni, call);
-    const Result result = callExport(jni, call, arguments);
+    const Answer result =
+        bridgetest::callNativeMethod(&jni, call.method, arguments, call.requestType);
 
     require(kelstandin::liveStrings() == stringsAtStart, "every KelWstring is released");
     require(jni.charactersHeld() == 0, "the Java characters are given back");

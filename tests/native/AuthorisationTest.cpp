@@ -15,17 +15,12 @@ const Units kBroker(KELW("broker")), kGroup(KELW("group")), kUser(KELW("user")),
 
 // A null optional argument is not converted, so it leaves no conversion
 // records, and stands for the empty string in its own place.
-struct BrokerEGCase {
-    const char* name;
+struct BrokerEGCase : NamedCase {
     bool thirdGiven;
     bool fourthGiven;
     std::vector<Units> converted;  // in order of conversion
     std::vector<Units> asked;      // what the entry record shows and the security manager gets
 };
-
-void PrintTo(const BrokerEGCase& param, std::ostream* out) {
-    *out << param.name;
-}
 
 class BrokerEGReadTest : public BridgeTest, public ::testing::WithParamInterface<BrokerEGCase> {};
 
@@ -59,33 +54,28 @@ TEST_P(BrokerEGReadTest, RecordsAndQueryFollowTheArguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionalArguments, BrokerEGReadTest,
-                         ::testing::Values(BrokerEGCase{"AllFour",
+                         ::testing::Values(BrokerEGCase{{"AllFour"},
                                                         true,
                                                         true,
                                                         {kBroker, kGroup, kUser, kRole},
                                                         {kBroker, kGroup, kUser, kRole}},
-                                           BrokerEGCase{"NullThirdAndFourth",
+                                           BrokerEGCase{{"NullThirdAndFourth"},
                                                         false,
                                                         false,
                                                         {kBroker, kGroup},
                                                         {kBroker, kGroup, Units(), Units()}},
-                                           BrokerEGCase{"NullThirdOnly",
+                                           BrokerEGCase{{"NullThirdOnly"},
                                                         false,
                                                         true,
                                                         {kBroker, kGroup, kRole},
                                                         {kBroker, kGroup, Units(), kRole}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // getDataAuthorization always gets the empty string first, the argument
 // second and the flags true, false, false; the answer goes back unchanged.
-struct DataCaptureCase {
-    const char* name;
+struct DataCaptureCase : NamedCase {
     bool granted;
 };
-
-void PrintTo(const DataCaptureCase& param, std::ostream* out) {
-    *out << param.name;
-}
 
 class DataCaptureReadTest : public BridgeTest,
                             public ::testing::WithParamInterface<DataCaptureCase> {};
@@ -113,9 +103,9 @@ TEST_P(DataCaptureReadTest, RecordsAndQueryFollowTheArgument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, DataCaptureReadTest,
-                         ::testing::Values(DataCaptureCase{"Granted", true},
-                                           DataCaptureCase{"Denied", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(DataCaptureCase{{"Granted"}, true},
+                                           DataCaptureCase{{"Denied"}, false}),
+                         CaseName());
 
 using AuthorisationTest = BridgeTest;
 

@@ -4,30 +4,22 @@
 // and every string made for the call is released (the fixture checks that).
 #include "BridgeFixture.h"
 
-#include <functional>
-
 namespace bridgetest {
 namespace {
 
 using kelstandin::Op;
 using kelstandin::Record;
 
-enum class Query { BrokerEG, DataCapture };
-
-const char* traceNameOf(Query query) {
-    return query == Query::BrokerEG ? kIsBrokerEGReadAuthorized : kIsDataCaptureReadAuthorized;
-}
-
 class QueryTest : public BridgeTest {
 protected:
-    jboolean ask(Query query) {
-        if (query == Query::DataCapture)
+    jboolean ask(Method query) {
+        if (query == Method::DataCaptureRead)
             return isDataCaptureReadAuthorized(java(KELW("resource")));
         return isBrokerEGReadAuthorized(java(KELW("b")), java(KELW("g")), java(KELW("u")),
                                         java(KELW("r")));
     }
 
-    bool recorded(const std::vector<Record>& records, const char* kind, Query query) {
+    bool recorded(const std::vector<Record>& records, const char* kind, Method query) {
         for (const Record& record : records)
             if (record.kind == kind && record.function == traceNameOf(query))
                 return true;
@@ -45,19 +37,16 @@ protected:
 
 // ---- a raise inside the call -----------------------------------------------
 
-struct RaiseCase {
-    const char* name;
-    Query query;
+struct RaiseCase : NamedCase {
+    Method query;
     Op op;
     int occurrence;
     bool entryWritten;
     const char* javaClass;
     std::string message;
+    // When set, the operation throws a plain std::exception with this what().
+    const char* plainWhat = nullptr;
 };
-
-void PrintTo(const RaiseCase& param, std::ostream* out) {
-    *out << param.name;
-}
 
 std::string injected(Op op) {
     return std::string("0xC0009999 ") + kelstandin::opName(op) + ": injected fault";
@@ -68,29 +57,96 @@ const char kOutOfMemory[] = "java/lang/OutOfMemoryError";
 const char kNoMemory[] = "native memory exhausted";
 
 const RaiseCase kRaiseCases[] = {
-    {"FirstConversionOutOfMemory", Query::BrokerEG, Op::StringFromUnits, 1, false, kOutOfMemory,
+    {{"FirstConversionOutOfMemory"},
+     Method::BrokerEGRead,
+     Op::StringFromUnits,
+     1,
+     false,
+     kOutOfMemory,
      kNoMemory},
-    {"ThirdConversionOutOfMemory", Query::BrokerEG, Op::StringFromUnits, 3, false, kOutOfMemory,
+    {{"ThirdConversionOutOfMemory"},
+     Method::BrokerEGRead,
+     Op::StringFromUnits,
+     3,
+     false,
+     kOutOfMemory,
      kNoMemory},
-    {"OptionalAssignmentOutOfMemory", Query::BrokerEG, Op::StringAssign, 2, false, kOutOfMemory,
+    {{"OptionalAssignmentOutOfMemory"},
+     Method::BrokerEGRead,
+     Op::StringAssign,
+     2,
+     false,
+     kOutOfMemory,
      kNoMemory},
-    {"ConversionExitRecord", Query::BrokerEG, Op::FastExitItem, 2, false, kRuntime,
+    {{"ConversionExitRecord"},
+     Method::BrokerEGRead,
+     Op::FastExitItem,
+     2,
+     false,
+     kRuntime,
      injected(Op::FastExitItem)},
-    {"EntryRecord", Query::BrokerEG, Op::FastEntryItem, 1, false, kRuntime,
+    {{"EntryRecord"},
+     Method::BrokerEGRead,
+     Op::FastEntryItem,
+     1,
+     false,
+     kRuntime,
      injected(Op::FastEntryItem)},
-    {"SecurityManagerInstance", Query::BrokerEG, Op::SecurityManagerInstance, 1, true, kRuntime,
+    {{"SecurityManagerInstance"},
+     Method::BrokerEGRead,
+     Op::SecurityManagerInstance,
+     1,
+     true,
+     kRuntime,
      injected(Op::SecurityManagerInstance)},
-    {"QueryArgumentCopy", Query::BrokerEG, Op::StringCopy, 3, true, kOutOfMemory, kNoMemory},
-    {"BrokerEGQuery", Query::BrokerEG, Op::IsBrokerEGReadAuthorized, 1, true, kRuntime,
+    {{"QueryArgumentCopy"}, Method::BrokerEGRead, Op::StringCopy, 3, true, kOutOfMemory, kNoMemory},
+    {{"BrokerEGQuery"},
+     Method::BrokerEGRead,
+     Op::IsBrokerEGReadAuthorized,
+     1,
+     true,
+     kRuntime,
      injected(Op::IsBrokerEGReadAuthorized)},
-    {"BrokerEGExitRecord", Query::BrokerEG, Op::FastExitItem, 5, true, kRuntime,
+    {{"BrokerEGExitRecord"},
+     Method::BrokerEGRead,
+     Op::FastExitItem,
+     5,
+     true,
+     kRuntime,
      injected(Op::FastExitItem)},
-    {"DataCaptureConversion", Query::DataCapture, Op::StringFromUnits, 1, false, kOutOfMemory,
+    {{"DataCaptureConversion"},
+     Method::DataCaptureRead,
+     Op::StringFromUnits,
+     1,
+     false,
+     kOutOfMemory,
      kNoMemory},
-    {"DataCaptureEmptyString", Query::DataCapture, Op::StringFromText, 1, true, kOutOfMemory,
+    {{"DataCaptureEmptyString"},
+     Method::DataCaptureRead,
+     Op::StringFromText,
+     1,
+     true,
+     kOutOfMemory,
      kNoMemory},
-    {"DataCaptureQuery", Query::DataCapture, Op::GetDataAuthorization, 1, true, kRuntime,
+    {{"DataCaptureQuery"},
+     Method::DataCaptureRead,
+     Op::GetDataAuthorization,
+     1,
+     true,
+     kRuntime,
      injected(Op::GetDataAuthorization)},
+    // The message keeps printable ASCII, 0x20 to 0x7E, and shows every other byte as '?'.
+    {{"PlainStdException"},
+     Method::DataCaptureRead,
+     Op::GetDataAuthorization,
+     1,
+     true,
+     kRuntime,
+     "a?b c~d?e??f?",
+     "a\x1F"
+     "b c~d\x7F"
+     "e\xC3\xA9"
+     "f\xFF"},
 };
 
 class RaiseTest : public QueryTest, public ::testing::WithParamInterface<RaiseCase> {};
@@ -100,7 +156,10 @@ TEST_P(RaiseTest, BecomesAPendingJavaExceptionWithoutAnExitRecord) {
     kelstandin::grantBrokerEGRead(Units(KELW("b")), Units(KELW("g")), Units(KELW("u")),
                                   Units(KELW("r")));
     kelstandin::grantDataCaptureRead(Units(KELW("resource")));
-    kelstandin::failOp(param.op, param.occurrence);
+    if (param.plainWhat != nullptr)
+        kelstandin::failOpWithStdException(param.op, param.plainWhat, param.occurrence);
+    else
+        kelstandin::failOp(param.op, param.occurrence);
 
     const jboolean answer = ask(param.query);
 
@@ -116,8 +175,7 @@ TEST_P(RaiseTest, BecomesAPendingJavaExceptionWithoutAnExitRecord) {
     EXPECT_FALSE(recorded(records, "FastExit", param.query));
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, RaiseTest, ::testing::ValuesIn(kRaiseCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Platform, RaiseTest, ::testing::ValuesIn(kRaiseCases), CaseName());
 
 // The Java exception that was pending first is the truest account: kept.
 TEST_F(QueryTest, AJavaExceptionAlreadyPendingIsKept) {
@@ -127,7 +185,7 @@ TEST_F(QueryTest, AJavaExceptionAlreadyPendingIsKept) {
     });
     kelstandin::failOp(Op::IsBrokerEGReadAuthorized);
 
-    EXPECT_EQ(ask(Query::BrokerEG), JNI_FALSE);
+    EXPECT_EQ(ask(Method::BrokerEGRead), JNI_FALSE);
 
     EXPECT_EQ(iJni.pendingClass(), "java/lang/IllegalStateException");
     EXPECT_EQ(iJni.pendingMessage(), "pending before the raise");
@@ -138,7 +196,7 @@ TEST_F(QueryTest, AJavaExceptionAlreadyPendingIsKept) {
 // Every platform operation a query reaches, failed in turn: each failure
 // ends the call the same clean way.
 TEST_F(QueryTest, EveryFaultPointFailsTheCallCleanly) {
-    for (const Query query : {Query::BrokerEG, Query::DataCapture}) {
+    for (const Method query : {Method::BrokerEGRead, Method::DataCaptureRead}) {
         const long liveAtStart = kelstandin::liveStrings();
         iJni.clearPending();
         kelstandin::resetInstrumentation();
@@ -168,30 +226,23 @@ TEST_F(QueryTest, EveryFaultPointFailsTheCallCleanly) {
 
 // ---- null required arguments ------------------------------------------------
 
-class NullArgumentTest;
-
-struct NullCase {
-    const char* name;
-    std::function<jboolean(NullArgumentTest&, jstring)> call;  // given one valid string
+struct NullCase : NamedCase {
+    Method method;
+    std::vector<bool> given;  // each string in Java order: given, or null
     std::string message;
 };
 
-void PrintTo(const NullCase& param, std::ostream* out) {
-    *out << param.name;
-}
-
-class NullArgumentTest : public QueryTest, public ::testing::WithParamInterface<NullCase> {
-public:
-    jboolean brokerEG(jstring first, jstring second, jstring third, jstring fourth) {
-        return isBrokerEGReadAuthorized(first, second, third, fourth);
-    }
-    jboolean dataCapture(jstring resource) { return isDataCaptureReadAuthorized(resource); }
-};
+class NullArgumentTest : public BridgeTest, public ::testing::WithParamInterface<NullCase> {};
 
 TEST_P(NullArgumentTest, RefusedBeforeAnyConversionPlatformCallOrRecord) {
-    const jboolean answer = GetParam().call(*this, java(KELW("given")));
+    std::vector<jstring> strings;
+    for (const bool given : GetParam().given)
+        strings.push_back(given ? java(KELW("given")) : nullptr);
 
-    EXPECT_EQ(answer, JNI_FALSE);
+    const Answer answer = call(GetParam().method, strings);
+
+    EXPECT_EQ(answer.flag, JNI_FALSE);
+    EXPECT_EQ(answer.object, nullptr);
     EXPECT_EQ(iJni.pendingClass(), "java/lang/NullPointerException");
     EXPECT_EQ(iJni.pendingMessage(), GetParam().message);
     EXPECT_EQ(iJni.callNames(), (std::vector<std::string>{"FindClass", "ThrowNew"}));
@@ -199,42 +250,39 @@ TEST_P(NullArgumentTest, RefusedBeforeAnyConversionPlatformCallOrRecord) {
     EXPECT_TRUE(kelstandin::takeRecords().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Queries, NullArgumentTest,
-    ::testing::Values(NullCase{"BrokerEGFirst",
-                               [](NullArgumentTest& test, jstring given) {
-                                   return test.brokerEG(nullptr, given, given, given);
-                               },
-                               "_isBrokerEGReadAuthorized: first is null"},
-                      NullCase{"BrokerEGSecond",
-                               [](NullArgumentTest& test, jstring given) {
-                                   return test.brokerEG(given, nullptr, nullptr, nullptr);
-                               },
-                               "_isBrokerEGReadAuthorized: second is null"},
-                      NullCase{"BrokerEGBoth",
-                               [](NullArgumentTest& test, jstring) {
-                                   return test.brokerEG(nullptr, nullptr, nullptr, nullptr);
-                               },
-                               "_isBrokerEGReadAuthorized: first is null"},
-                      NullCase{
-                          "DataCaptureResource",
-                          [](NullArgumentTest& test, jstring) { return test.dataCapture(nullptr); },
-                          "_isDataCaptureReadAuthorized: resource is null"}),
-    [](const auto& info) { return std::string(info.param.name); });
+// Where both required strings are null, the first one is named.
+INSTANTIATE_TEST_SUITE_P(RequiredStrings, NullArgumentTest,
+                         ::testing::Values(NullCase{{"BrokerEGFirst"},
+                                                    Method::BrokerEGRead,
+                                                    {false, true, true, true},
+                                                    "_isBrokerEGReadAuthorized: first is null"},
+                                           NullCase{{"BrokerEGSecond"},
+                                                    Method::BrokerEGRead,
+                                                    {true, false, false, false},
+                                                    "_isBrokerEGReadAuthorized: second is null"},
+                                           NullCase{{"BrokerEGBoth"},
+                                                    Method::BrokerEGRead,
+                                                    {false, false, false, false},
+                                                    "_isBrokerEGReadAuthorized: first is null"},
+                                           NullCase{
+                                               {"DataCaptureResource"},
+                                               Method::DataCaptureRead,
+                                               {false},
+                                               "_isDataCaptureReadAuthorized: resource is null"},
+                                           NullCase{{"WebUserRoleBoth"},
+                                                    Method::WebUserRole,
+                                                    {false, false},
+                                                    "getWebUserRole: data is null"}),
+                         CaseName());
 
 // ---- GetStringChars gives no characters ---------------------------------------
 
-struct NoCharactersCase {
-    const char* name;
+struct NoCharactersCase : NamedCase {
     int occurrence;  // which conversion gets no characters
     FakeJni::Leaves leaves;
     std::vector<std::string> lastCalls;
     std::string message;
 };
-
-void PrintTo(const NoCharactersCase& param, std::ostream* out) {
-    *out << param.name;
-}
 
 class NoCharactersTest : public QueryTest,
                          public ::testing::WithParamInterface<NoCharactersCase> {};
@@ -247,7 +295,7 @@ TEST_P(NoCharactersTest, FailsTheCallWithoutReadingThroughNull) {
                                   Units(KELW("r")));
     iJni.failNext(FakeJni::Failable::GetStringChars, param.occurrence, param.leaves);
 
-    EXPECT_EQ(ask(Query::BrokerEG), JNI_FALSE);
+    EXPECT_EQ(ask(Method::BrokerEGRead), JNI_FALSE);
 
     EXPECT_EQ(iJni.pendingClass(), "java/lang/OutOfMemoryError");
     EXPECT_EQ(iJni.pendingMessage(), param.message);
@@ -262,24 +310,24 @@ TEST_P(NoCharactersTest, FailsTheCallWithoutReadingThroughNull) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversions, NoCharactersTest,
-                         ::testing::Values(NoCharactersCase{"FirstWithTheJvmException",
+                         ::testing::Values(NoCharactersCase{{"FirstWithTheJvmException"},
                                                             1,
                                                             FakeJni::Leaves::Exception,
                                                             {"GetStringChars", "ExceptionCheck"},
                                                             "FakeJni: GetStringChars failed"},
-                                           NoCharactersCase{"SecondWithTheJvmException",
+                                           NoCharactersCase{{"SecondWithTheJvmException"},
                                                             2,
                                                             FakeJni::Leaves::Exception,
                                                             {"ReleaseStringChars", "GetStringChars",
                                                              "ExceptionCheck"},
                                                             "FakeJni: GetStringChars failed"},
-                                           NoCharactersCase{"FirstWithNothingPending",
+                                           NoCharactersCase{{"FirstWithNothingPending"},
                                                             1,
                                                             FakeJni::Leaves::Nothing,
                                                             {"GetStringChars", "ExceptionCheck",
                                                              "FindClass", "ThrowNew"},
                                                             "GetStringChars() gave no characters"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace
 }  // namespace bridgetest

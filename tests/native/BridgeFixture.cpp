@@ -1,26 +1,17 @@
 #include "BridgeFixture.h"
 
-#include "com_tevo_broker_config_webadmin_WebAdminBrokerProxy.h"
-
 #include <cstdio>
 #include <map>
 
 namespace bridgetest {
 namespace {
 
-std::string quoted(const std::string& value) {
-    std::string out = "\"";
-    for (const char c : value) {
-        const unsigned char unit = static_cast<unsigned char>(c);
-        if (unit >= 0x20 && unit < 0x7F && c != '"' && c != '\\') {
-            out += c;
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", unit);
-            out += escape;
-        }
-    }
-    return out + "\"";
+// Bytes as units, each its own unsigned value, so that narrow text quotes as wide text does.
+Units unitsOfBytes(const std::string& bytes) {
+    Units units;
+    for (const char byte : bytes)
+        units.push_back(static_cast<KelWchar>(static_cast<unsigned char>(byte)));
+    return units;
 }
 
 // Gives each distinct non-zero token a label in order of first appearance.
@@ -37,18 +28,14 @@ private:
     std::map<int, int> iLabels;
 };
 
-std::string describeRecord(const std::string& kind, const std::string& function,
-                           const std::string& token, int message,
-                           const std::vector<Insert>& inserts) {
-    std::string line = kind + " " + function + " token=" + token;
-    if (kind == "Error" || kind == "Exception") {
-        char number[16];
-        std::snprintf(number, sizeof number, " 0x%08X", static_cast<unsigned int>(message));
-        line += number;
-    }
-    for (const Insert& insert : inserts)
-        line += " " + describe(insert);
-    return line;
+kelstandin::Record asRecord(const ExpectedRecord& expected) {
+    kelstandin::Record record;
+    record.kind = expected.kind;
+    record.function = expected.function;
+    record.token = expected.token;
+    record.message = expected.message;
+    record.inserts = expected.inserts;
+    return record;
 }
 
 }  // namespace
@@ -111,12 +98,12 @@ Insert end() {
 std::string describe(const Insert& insert) {
     switch (insert.kind) {
         case Insert::Bool: return insert.flag ? "true" : "false";
-        case Insert::Text: return "text" + quoted(insert.text);
+        case Insert::Text: return "text" + quoted(unitsOfBytes(insert.text));
         case Insert::Wide: return "wide" + quoted(insert.wide);
         case Insert::Int: return "int:" + std::to_string(insert.number);
         case Insert::Unsigned64:
             return "u64:" + std::to_string(static_cast<unsigned long long>(insert.number));
-        case Insert::StdString: return "string" + quoted(insert.text);
+        case Insert::StdString: return "string" + quoted(unitsOfBytes(insert.text));
         case Insert::End: return "end";
     }
     return "?";
@@ -125,19 +112,30 @@ std::string describe(const Insert& insert) {
 std::vector<std::string> describe(const std::vector<kelstandin::Record>& records) {
     TokenLabels label;
     std::vector<std::string> lines;
-    for (const kelstandin::Record& record : records)
-        lines.push_back(describeRecord(record.kind, record.function, label(record.token),
-                                       record.message, record.inserts));
+    for (const kelstandin::Record& record : records) {
+        std::string line = record.kind + " " + record.function + " token=" + label(record.token);
+        if (record.kind == "Error" || record.kind == "Exception") {
+            char number[16];
+            std::snprintf(number, sizeof number, " 0x%08X",
+                          static_cast<unsigned int>(record.message));
+            line += number;
+        }
+        for (const Insert& insert : record.inserts)
+            line += " " + describe(insert);
+        lines.push_back(line);
+    }
     return lines;
 }
 
 std::vector<std::string> describe(const std::vector<ExpectedRecord>& records) {
-    TokenLabels label;
-    std::vector<std::string> lines;
+    std::vector<kelstandin::Record> asWritten;
     for (const ExpectedRecord& record : records)
-        lines.push_back(describeRecord(record.kind, record.function, label(record.token),
-                                       record.message, record.inserts));
-    return lines;
+        asWritten.push_back(asRecord(record));
+    return describe(asWritten);
+}
+
+std::string describeString(const FakeJni& jni, jobject string) {
+    return string == nullptr ? "null" : describe(wide(jni.unitsOf(string)));
 }
 
 std::vector<ExpectedRecord> toKelWstringRecords(int token, const Units& units) {
@@ -168,28 +166,6 @@ void BridgeTest::TearDown() {
     EXPECT_EQ(iJni.charactersHeld(), 0) << "Java characters are given back";
     kelstandin::captureRecords(false);
     kelstandin::setLogFilter(iFilterAtStart);
-}
-
-jboolean BridgeTest::isBrokerEGReadAuthorized(jstring first, jstring second, jstring third,
-                                              jstring fourth) {
-    return Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isBrokerEGReadAuthorized(
-        &iJni, nullptr, first, second, third, fourth);
-}
-
-jboolean BridgeTest::isDataCaptureReadAuthorized(jstring resource) {
-    return Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isDataCaptureReadAuthorized(
-        &iJni, nullptr, resource);
-}
-
-jstring BridgeTest::getWebUserRole(jstring data, jstring userName) {
-    return Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy_getWebUserRole(&iJni, nullptr,
-                                                                                   data, userName);
-}
-
-jobjectArray BridgeTest::processWebByPassRequest(jint type, jstring first, jstring second,
-                                                 jstring third) {
-    return Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassRequest(
-        &iJni, nullptr, type, first, second, third);
 }
 
 }  // namespace bridgetest

@@ -1,6 +1,6 @@
 // The fixture of the native tests: the stand-ins reset and instrumented for
-// each test, a fake JNIEnv, the four exports called through it, and a compact
-// way to compare captured records with a table.
+// each test, a fake JNIEnv, the four exports called through it, a compact way
+// to compare captured records with a table, and the naming of table rows.
 //
 //   TEST_F(BridgeTest, ...) {
 //       const jboolean answer = isDataCaptureReadAuthorized(java(KELW("r")));
@@ -16,10 +16,12 @@
 #include "FakeJni.h"
 #include "KelStandinControl.h"
 #include "KelSupport.h"
+#include "NativeMethods.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,16 +33,26 @@ using kelstandin::Units;
 // Units in double quotes, printable ASCII as it is and every other unit as \uXXXX.
 std::string quoted(const Units& units);
 
-constexpr const char kToKelWstring[] = "javaStringToKelWstring";
-constexpr const char kToJavaString[] = "KelWstringTojavaString";
-constexpr const char kIsBrokerEGReadAuthorized[] =
-    "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isBrokerEGReadAuthorized";
-constexpr const char kIsDataCaptureReadAuthorized[] =
-    "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isDataCaptureReadAuthorized";
-constexpr const char kGetWebUserRole[] =
-    "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy_getWebUserRole";
-constexpr const char kProcessWebByPassRequest[] =
-    "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassRequest";
+// A row of a table of cases: GoogleTest prints it by its name, and CaseName()
+// names its test after it.
+//
+//   struct RoleCase : NamedCase { Units userName; ... };
+//   INSTANTIATE_TEST_SUITE_P(Outcomes, WebUserRoleTest,
+//                            ::testing::Values(RoleCase{{"UserRole"}, kAlice, ...}), CaseName());
+struct NamedCase {
+    const char* name;
+
+    friend std::ostream& operator<<(std::ostream& out, const NamedCase& row) {
+        return out << row.name;
+    }
+};
+
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
 
 // ---- expected inserts ----
 Insert wide(const Units& units);
@@ -64,6 +76,8 @@ struct ExpectedRecord {
 std::vector<std::string> describe(const std::vector<kelstandin::Record>& records);
 std::vector<std::string> describe(const std::vector<ExpectedRecord>& records);
 std::string describe(const Insert& insert);
+// A Java string as a wide insert of its units is described, a null one as "null".
+std::string describeString(const FakeJni& jni, jobject string);
 
 // The call records of the conversion of `units`, with its own token label.
 std::vector<ExpectedRecord> toKelWstringRecords(int token, const Units& units);
@@ -82,10 +96,23 @@ protected:
         return describe(kelstandin::takeRecords());
     }
 
-    jboolean isBrokerEGReadAuthorized(jstring first, jstring second, jstring third, jstring fourth);
-    jboolean isDataCaptureReadAuthorized(jstring resource);
-    jstring getWebUserRole(jstring data, jstring userName);
-    jobjectArray processWebByPassRequest(jint type, jstring first, jstring second, jstring third);
+    Answer call(Method method, const std::vector<jstring>& strings, jint requestType = 0) {
+        return callNativeMethod(&iJni, method, strings, requestType);
+    }
+    jboolean isBrokerEGReadAuthorized(jstring first, jstring second, jstring third,
+                                      jstring fourth) {
+        return call(Method::BrokerEGRead, {first, second, third, fourth}).flag;
+    }
+    jboolean isDataCaptureReadAuthorized(jstring resource) {
+        return call(Method::DataCaptureRead, {resource}).flag;
+    }
+    jstring getWebUserRole(jstring data, jstring userName) {
+        return static_cast<jstring>(call(Method::WebUserRole, {data, userName}).object);
+    }
+    jobjectArray processWebByPassRequest(jint type, jstring first, jstring second, jstring third) {
+        return static_cast<jobjectArray>(
+            call(Method::WebByPassRequest, {first, second, third}, type).object);
+    }
 
     FakeJni iJni;
 

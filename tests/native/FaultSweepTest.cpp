@@ -7,7 +7,6 @@
 // every KelWstring and the Java characters, and left Java exactly the answer,
 // the pending exception (or none) and the exit record that the faults call for.
 #include "BridgeFixture.h"
-#include "com_tevo_broker_config_webadmin_WebAdminBrokerProxy.h"
 
 #include <cstdio>
 #include <functional>
@@ -19,22 +18,6 @@ namespace {
 
 using kelstandin::Op;
 using Leaves = FakeJni::Leaves;
-
-enum class Method { BrokerEGRead, DataCaptureRead, WebUserRole, WebByPassRequest };
-
-const char* traceNameOf(Method method) {
-    switch (method) {
-        case Method::BrokerEGRead: return kIsBrokerEGReadAuthorized;
-        case Method::DataCaptureRead: return kIsDataCaptureReadAuthorized;
-        case Method::WebUserRole: return kGetWebUserRole;
-        case Method::WebByPassRequest: return kProcessWebByPassRequest;
-    }
-    return "";
-}
-
-bool answersBoolean(Method method) {
-    return method == Method::BrokerEGRead || method == Method::DataCaptureRead;
-}
 
 std::string shownAnswer(jboolean answer) {
     return answer == JNI_TRUE ? "true" : answer == JNI_FALSE ? "false" : "neither true nor false";
@@ -88,35 +71,17 @@ struct Scenario {
 };
 
 // Fills the result and the elements of `outcome`.
-void callOnce(const Scenario& scenario, FakeJni& jni, const std::vector<jstring>& a,
+void callOnce(const Scenario& scenario, FakeJni& jni, const std::vector<jstring>& strings,
               Outcome& outcome) {
-    JNIEnv* env = &jni;
-    switch (scenario.method) {
-        case Method::BrokerEGRead:
-            outcome.result = shownAnswer(
-                Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isBrokerEGReadAuthorized(
-                    env, nullptr, a[0], a[1], a[2], a[3]));
-            return;
-        case Method::DataCaptureRead:
-            outcome.result = shownAnswer(
-                Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isDataCaptureReadAuthorized(
-                    env, nullptr, a[0]));
-            return;
-        case Method::WebUserRole:
-            outcome.result = shownElement(
-                jni, Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy_getWebUserRole(
-                         env, nullptr, a[0], a[1]));
-            return;
-        case Method::WebByPassRequest: {
-            const jobjectArray array =
-                Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassRequest(
-                    env, nullptr, scenario.requestType, a[0], a[1], a[2]);
-            outcome.result = array == nullptr ? "null" : "array";
-            if (array != nullptr)
-                for (const jobject element : jni.elementsOf(array))
-                    outcome.elements.push_back(shownElement(jni, element));
-            return;
-        }
+    const Answer answer = callNativeMethod(&jni, scenario.method, strings, scenario.requestType);
+    if (answersBoolean(scenario.method)) {
+        outcome.result = shownAnswer(answer.flag);
+    } else if (scenario.method == Method::WebUserRole || answer.object == nullptr) {
+        outcome.result = shownElement(jni, answer.object);
+    } else {
+        outcome.result = "array";
+        for (const jobject element : jni.elementsOf(static_cast<jobjectArray>(answer.object)))
+            outcome.elements.push_back(shownElement(jni, element));
     }
 }
 
@@ -192,11 +157,11 @@ Attempt runOnce(const Scenario& scenario, const Plan& plan) {
     run.jniCalls = jni.callNames();
     run.platformPoints = kelstandin::faultPointsPassed();
     if (plan.jniCall != 0 && jni.faultsInjected() != 0) {
-        const FakeJni::Call& call = jni.calls()[static_cast<std::size_t>(plan.jniCall - 1)];
+        const FakeJni::Call& call = jni.calls().at(static_cast<std::size_t>(plan.jniCall - 1));
         run.jniFault = FiredJniFault{call.function, plan.jniCall, call.number};
     }
     if (plan.platformPoint != 0 && kelstandin::faultsInjected() != 0)
-        run.platformFault = points[static_cast<std::size_t>(plan.platformPoint - 1)];
+        run.platformFault = points.at(static_cast<std::size_t>(plan.platformPoint - 1));
     run.stringsLeft = kelstandin::liveStrings() - stringsAtStart;
     run.charactersHeld = jni.charactersHeld();
     return run;

@@ -10,35 +10,27 @@ namespace {
 
 using kelstandin::Op;
 
-struct MethodCase {
-    const char* javaMethod;
+struct MethodCase : NamedCase {
+    Method method;
     Op op;
 };
 
-void PrintTo(const MethodCase& param, std::ostream* out) {
-    *out << param.javaMethod;
-}
-
+// Each method and the platform operation that fails in it.
 const MethodCase kMethodCases[] = {
-    {"getWebUserRole", Op::GetWebUserNameValue},
-    {"_isBrokerEGReadAuthorized", Op::IsBrokerEGReadAuthorized},
-    {"_isDataCaptureReadAuthorized", Op::GetDataAuthorization},
-    {"_processWebByPassRequest", Op::ProcessWebByPassRequest},
+    {{"getWebUserRole"}, Method::WebUserRole, Op::GetWebUserNameValue},
+    {{"_isBrokerEGReadAuthorized"}, Method::BrokerEGRead, Op::IsBrokerEGReadAuthorized},
+    {{"_isDataCaptureReadAuthorized"}, Method::DataCaptureRead, Op::GetDataAuthorization},
+    {{"_processWebByPassRequest"}, Method::WebByPassRequest, Op::ProcessWebByPassRequest},
 };
 
 class PlatformLogMessageTest : public BridgeTest, public ::testing::WithParamInterface<MethodCase> {
 protected:
     // Whether the method answered as it does when it fails: null or false.
-    bool answeredAsFailed(const char* javaMethod) {
-        const std::string method = javaMethod;
-        if (method == "getWebUserRole")
-            return getWebUserRole(java(KELW("webusers")), java(KELW("carol"))) == nullptr;
-        if (method == "_isBrokerEGReadAuthorized")
-            return isBrokerEGReadAuthorized(java(KELW("b")), java(KELW("g")), nullptr, nullptr) ==
-                   JNI_FALSE;
-        if (method == "_isDataCaptureReadAuthorized")
-            return isDataCaptureReadAuthorized(java(KELW("resource"))) == JNI_FALSE;
-        return processWebByPassRequest(1, java(KELW("b")), java(KELW("d")), nullptr) == nullptr;
+    bool answeredAsFailed(Method method) {
+        std::vector<jstring> strings{java(KELW("webusers")), java(KELW("carol"))};
+        strings.resize(requiredStrings(method) + optionalStrings(method));
+        const Answer answer = call(method, strings, 1);
+        return answersBoolean(method) ? answer.flag == JNI_FALSE : answer.object == nullptr;
     }
 };
 
@@ -46,17 +38,17 @@ TEST_P(PlatformLogMessageTest, NamesTheMethodAndThePlatformLog) {
     const MethodCase& param = GetParam();
     kelstandin::failOp(param.op);
 
-    EXPECT_TRUE(answeredAsFailed(param.javaMethod));
+    EXPECT_TRUE(answeredAsFailed(param.method));
 
     EXPECT_EQ(kelstandin::faultsInjected(), 1);
     EXPECT_EQ(iJni.pendingClass(), "java/lang/RuntimeException");
     EXPECT_EQ(iJni.pendingMessage(),
-              std::string(param.javaMethod) +
+              std::string(javaNameOf(param.method)) +
                   ": the platform raised a failure; its record is in the platform log");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachMethod, PlatformLogMessageTest, ::testing::ValuesIn(kMethodCases),
-                         [](const auto& info) { return std::string(info.param.javaMethod); });
+                         CaseName());
 
 // The message belongs to platform exceptions alone: the bridge's own
 // failures read as in any other build.

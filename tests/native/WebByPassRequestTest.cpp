@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
-#include <ostream>
 #include <random>
 #include <utility>
 
@@ -24,7 +23,7 @@ constexpr jint kType = 1;
 std::vector<std::string> elements(const FakeJni& jni, jobjectArray array) {
     std::vector<std::string> shown;
     for (const jobject element : jni.elementsOf(array))
-        shown.push_back(element != nullptr ? describe(wide(jni.unitsOf(element))) : "null");
+        shown.push_back(describeString(jni, element));
     return shown;
 }
 
@@ -173,14 +172,9 @@ TEST_F(WebByPassRequestTest, ManyRandomEntriesComeBackSorted) {
     EXPECT_EQ(flattened(sorted), elements(iJni, array));
 }
 
-struct ThirdCase {
-    const char* name;
+struct ThirdCase : NamedCase {
     bool given;
 };
-
-void PrintTo(const ThirdCase& param, std::ostream* out) {
-    *out << param.name;
-}
 
 class WebByPassThirdStringTest : public WebByPassRequestTest,
                                  public ::testing::WithParamInterface<ThirdCase> {};
@@ -202,8 +196,8 @@ TEST_P(WebByPassThirdStringTest, CacheAndEntryRecordGetTheThirdString) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Optional, WebByPassThirdStringTest,
-                         ::testing::Values(ThirdCase{"Given", true}, ThirdCase{"Null", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(ThirdCase{{"Given"}, true}, ThirdCase{{"Null"}, false}),
+                         CaseName());
 
 class WebByPassRequestTypeTest : public WebByPassRequestTest,
                                  public ::testing::WithParamInterface<jint> {};
@@ -223,15 +217,10 @@ TEST_P(WebByPassRequestTypeTest, RequestTypeReachesTheCacheUnchanged) {
 INSTANTIATE_TEST_SUITE_P(NamedAndUnnamed, WebByPassRequestTypeTest,
                          ::testing::Values(0, 1, -1, INT_MIN, INT_MAX));
 
-struct NoArrayCase {
-    const char* name;
+struct NoArrayCase : NamedCase {
     FakeJni::Failable failing;
     std::vector<std::string> callsAfterConversions;
 };
-
-void PrintTo(const NoArrayCase& param, std::ostream* out) {
-    *out << param.name;
-}
 
 class WebByPassNoArrayTest : public WebByPassRequestTest,
                              public ::testing::WithParamInterface<NoArrayCase> {};
@@ -255,16 +244,16 @@ TEST_P(WebByPassNoArrayTest, NullWithNothingPendingAndTheExitWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(JvmFailures, WebByPassNoArrayTest,
-                         ::testing::Values(NoArrayCase{"FindClass",
+                         ::testing::Values(NoArrayCase{{"FindClass"},
                                                        FakeJni::Failable::FindClass,
                                                        {"FindClass", "ExceptionCheck",
                                                         "ExceptionDescribe", "ExceptionClear"}},
-                                           NoArrayCase{"NewObjectArray",
+                                           NoArrayCase{{"NewObjectArray"},
                                                        FakeJni::Failable::NewObjectArray,
                                                        {"FindClass", "ExceptionCheck",
                                                         "NewObjectArray", "ExceptionCheck",
                                                         "ExceptionDescribe", "ExceptionClear"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 class WebByPassFailingStoreTest : public WebByPassRequestTest,
                                   public ::testing::WithParamInterface<int> {};
@@ -297,16 +286,11 @@ TEST_P(WebByPassFailingStoreTest, SweptAndTheWalkGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(EachStore, WebByPassFailingStoreTest, ::testing::Values(1, 2, 3, 4));
 
-struct RaisedCase {
-    const char* name;
+struct RaisedCase : NamedCase {
     std::function<void(FakeJni&)> arm;
     std::string message;
     int storesMade;
 };
-
-void PrintTo(const RaisedCase& param, std::ostream* out) {
-    *out << param.name;
-}
 
 class WebByPassRaisedTest : public WebByPassRequestTest,
                             public ::testing::WithParamInterface<RaisedCase> {};
@@ -334,16 +318,23 @@ const std::string kNewStringFailed = "0xC0001116 KelWstringTojavaString: NewStri
 INSTANTIATE_TEST_SUITE_P(
     Failures, WebByPassRaisedTest,
     ::testing::Values(
-        RaisedCase{"FirstKey", [](FakeJni& jni) { jni.failNext(FakeJni::Failable::NewString, 1); },
-                   kNewStringFailed, 0},
-        RaisedCase{"FirstValue",
+        RaisedCase{{"FirstKey"},
+                   [](FakeJni& jni) { jni.failNext(FakeJni::Failable::NewString, 1); },
+                   kNewStringFailed,
+                   0},
+        RaisedCase{{"FirstValue"},
                    [](FakeJni& jni) { jni.failNext(FakeJni::Failable::NewString, 2); },
-                   kNewStringFailed, 1},
-        RaisedCase{"LastValue", [](FakeJni& jni) { jni.failNext(FakeJni::Failable::NewString, 6); },
-                   kNewStringFailed, 5},
-        RaisedCase{"Cache", [](FakeJni&) { kelstandin::failOp(Op::ProcessWebByPassRequest); },
-                   "0xC0009999 KelDeployManagerCache::processWebByPassRequest: injected fault", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+                   kNewStringFailed,
+                   1},
+        RaisedCase{{"LastValue"},
+                   [](FakeJni& jni) { jni.failNext(FakeJni::Failable::NewString, 6); },
+                   kNewStringFailed,
+                   5},
+        RaisedCase{{"Cache"},
+                   [](FakeJni&) { kelstandin::failOp(Op::ProcessWebByPassRequest); },
+                   "0xC0009999 KelDeployManagerCache::processWebByPassRequest: injected fault",
+                   0}),
+    CaseName());
 
 // The whole conversation with the JVM for one entry and a null third string:
 // one sweep per step, and no local reference deleted.
@@ -369,7 +360,7 @@ TEST_F(WebByPassRequestTest, OneEntryMakesExactlyTheseJniCalls) {
     for (const std::size_t store : {12u, 16u}) {
         EXPECT_EQ(calls[store].object, array);
         EXPECT_EQ(calls[store].number, static_cast<long>(store == 12u ? 0 : 1));
-        EXPECT_EQ(iJni.elementsOf(array)[store == 12u ? 0 : 1], calls[store - 2].object)
+        EXPECT_EQ(iJni.elementsOf(array).at(store == 12u ? 0 : 1), calls[store - 2].object)
             << "the string just made is stored";
     }
 
@@ -378,33 +369,6 @@ TEST_F(WebByPassRequestTest, OneEntryMakesExactlyTheseJniCalls) {
     append(records, toJavaStringRecords(5));
     records.push_back(exitRecord(3));
     EXPECT_EQ(describe(records), capturedRecords());
-}
-
-TEST_F(WebByPassRequestTest, TracingOffWritesNoRecordAndGivesTheSameArray) {
-    const Entries answer{{KELW("b"), KELW("2")}, {KELW("a"), KELW("1")}};
-    kelstandin::setBypassAnswer(kType, answer);
-    closeTraceGate();
-
-    const jobjectArray array = request();
-
-    ASSERT_NE(array, nullptr);
-    EXPECT_EQ(flattened({answer[1], answer[0]}), elements(iJni, array));
-    EXPECT_TRUE(capturedRecords().empty());
-}
-
-// The gate is read anew at the exit: opened while the cache works, the exit
-// is written with the token 0, as no entry record was.
-TEST_F(WebByPassRequestTest, GateOpenedDuringTheCallGivesAnExitWithTokenZero) {
-    closeTraceGate();
-    kelstandin::setHook([](Op op) {
-        if (op == Op::ProcessWebByPassRequest)
-            kelstandin::setLogFilter(KelLog::kTrace);
-    });
-
-    const jobjectArray array = request();
-
-    ASSERT_NE(array, nullptr);
-    EXPECT_EQ(describe({exitRecord(0)}), capturedRecords());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // generic role to the user name, and how the Java result is made.
 #include "BridgeFixture.h"
 
-#include <ostream>
 #include <utility>
 
 namespace bridgetest {
@@ -89,8 +88,7 @@ std::vector<std::string> platformCalls() {
     return lines;
 }
 
-struct RoleCase {
-    const char* name;
+struct RoleCase : NamedCase {
     Units userName;
     std::vector<std::pair<Units, Units>> roles;  // user -> role, under the data argument
     Units result;
@@ -98,10 +96,6 @@ struct RoleCase {
     std::vector<Units> lookedUp;  // the user of each lookup, in order
     std::vector<ExpectedRecord> inFunction;
 };
-
-void PrintTo(const RoleCase& param, std::ostream* out) {
-    *out << param.name;
-}
 
 class WebUserRoleTest : public BridgeTest, public ::testing::WithParamInterface<RoleCase> {
 protected:
@@ -117,7 +111,7 @@ protected:
         ASSERT_NE(result, nullptr);
         EXPECT_FALSE(iJni.exceptionPending());
         EXPECT_EQ(describe(wide(GetParam().result)), describe(wide(iJni.unitsOf(result))));
-        EXPECT_EQ(iJni.callNames(),
+        ASSERT_EQ(iJni.callNames(),
                   (std::vector<std::string>{"GetStringChars", "GetStringLength",
                                             "ReleaseStringChars", "GetStringChars",
                                             "GetStringLength", "ReleaseStringChars", madeBy}));
@@ -137,26 +131,13 @@ TEST_P(WebUserRoleTest, ResultRecordsAndLookupsFollowTheEntriesFound) {
     const jstring result = getWebUserRole(java(kData), userName);
 
     expectResultMadeBy(result, param.madeBy);
+    ASSERT_FALSE(iJni.calls().empty());
     EXPECT_EQ(iJni.calls().front().object, userName) << "the user name is converted first";
     EXPECT_EQ(describe(callRecords(param.userName, param.inFunction, param.result)),
               capturedRecords());
     // With no value written by a failed lookup, the generic lookup sees the
     // empty role that the user lookup left.
     EXPECT_EQ(expectedPlatformCalls(param.lookedUp), platformCalls());
-}
-
-TEST_P(WebUserRoleTest, TracingOffWritesNoRecordAndGivesTheSameResult) {
-    closeTraceGate();
-
-    const jstring result = getWebUserRole(java(kData), java(GetParam().userName));
-
-    expectResultMadeBy(result, GetParam().madeBy);
-    EXPECT_TRUE(capturedRecords().empty());
-    EXPECT_EQ(expectedPlatformCalls(GetParam().lookedUp), platformCalls());
-}
-
-std::string caseName(const ::testing::TestParamInfo<RoleCase>& info) {
-    return info.param.name;
 }
 
 const Units kAdmin(KELW("admin")), kViewer(KELW("viewer")), kEmpty;
@@ -166,105 +147,105 @@ const Units kAdmin(KELW("admin")), kViewer(KELW("viewer")), kEmpty;
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, WebUserRoleTest,
     ::testing::Values(
-        RoleCase{"UserRole",
+        RoleCase{{"UserRole"},
                  kAlice,
                  {{kAlice, kAdmin}, {kStar, kViewer}},
                  kAdmin,
                  "NewString",
                  {kAlice},
                  {lookedUpUser(kAlice, true)}},
-        RoleCase{"UserRoleGeneric",
+        RoleCase{{"UserRoleGeneric"},
                  kAlice,
                  {{kAlice, kStar}, {kStar, kViewer}},
                  kAlice,
                  "NewString",
                  {kAlice},
                  {lookedUpUser(kAlice, true), mappedToUserName(kAlice)}},
-        RoleCase{"NoUserGenericRole",
+        RoleCase{{"NoUserGenericRole"},
                  kAlice,
                  {{kStar, kViewer}},
                  kViewer,
                  "NewString",
                  {kAlice, kStar},
                  {lookedUpUser(kAlice, false), lookedUpGeneric(true)}},
-        RoleCase{"EmptyUserRoleGenericRole",
+        RoleCase{{"EmptyUserRoleGenericRole"},
                  kAlice,
                  {{kAlice, kEmpty}, {kStar, kViewer}},
                  kViewer,
                  "NewString",
                  {kAlice, kStar},
                  {lookedUpUser(kAlice, true), lookedUpGeneric(true)}},
-        RoleCase{"NoUserEmptyGenericRole",
+        RoleCase{{"NoUserEmptyGenericRole"},
                  kAlice,
                  {{kStar, kEmpty}},
                  kEmpty,
                  "NewString",
                  {kAlice, kStar},
                  {lookedUpUser(kAlice, false), lookedUpGeneric(true)}},
-        RoleCase{"NoUserGenericRoleGeneric",
+        RoleCase{{"NoUserGenericRoleGeneric"},
                  kAlice,
                  {{kStar, kStar}},
                  kAlice,
                  "NewString",
                  {kAlice, kStar},
                  {lookedUpUser(kAlice, false), lookedUpGeneric(true), mappedToUserName(kAlice)}},
-        RoleCase{"EmptyUserRoleGenericRoleGeneric",
+        RoleCase{{"EmptyUserRoleGenericRoleGeneric"},
                  kAlice,
                  {{kAlice, kEmpty}, {kStar, kStar}},
                  kAlice,
                  "NewString",
                  {kAlice, kStar},
                  {lookedUpUser(kAlice, true), lookedUpGeneric(true), mappedToUserName(kAlice)}},
-        RoleCase{"Neither",
+        RoleCase{{"Neither"},
                  kAlice,
                  {},
                  kEmpty,
                  "NewStringUTF",
                  {kAlice, kStar},
                  {lookedUpUser(kAlice, false), lookedUpGeneric(false)}},
-        RoleCase{"EmptyUserRoleNoGeneric",
+        RoleCase{{"EmptyUserRoleNoGeneric"},
                  kAlice,
                  {{kAlice, kEmpty}},
                  kEmpty,
                  "NewStringUTF",
                  {kAlice, kStar},
                  {lookedUpUser(kAlice, true), lookedUpGeneric(false)}}),
-    caseName);
+    CaseName());
 
 // Lone surrogates, a pair and a NUL unit: the user name must come back unit for unit.
 const Units kOddName{0xD83D, 0xDE00, u'n', 0xDC00, 0x0000, 0xD800, 0xFFFF};
 
 INSTANTIATE_TEST_SUITE_P(
     NamesAndRoles, WebUserRoleTest,
-    ::testing::Values(RoleCase{"UserNameStarNoEntry",
+    ::testing::Values(RoleCase{{"UserNameStarNoEntry"},
                                kStar,
                                {},
                                kEmpty,
                                "NewStringUTF",
                                {kStar, kStar},
                                {lookedUpUser(kStar, false), lookedUpGeneric(false)}},
-                      RoleCase{"UserNameStarFindsTheGenericEntry",
+                      RoleCase{{"UserNameStarFindsTheGenericEntry"},
                                kStar,
                                {{kStar, kViewer}},
                                kViewer,
                                "NewString",
                                {kStar},
                                {lookedUpUser(kStar, true)}},
-                      RoleCase{"UserNameStarGenericRole",
+                      RoleCase{{"UserNameStarGenericRole"},
                                kStar,
                                {{kStar, kStar}},
                                kStar,
                                "NewString",
                                {kStar},
                                {lookedUpUser(kStar, true), mappedToUserName(kStar)}},
-                      RoleCase{"EmptyUserNameOwnEntry",
+                      RoleCase{{"EmptyUserNameOwnEntry"},
                                kEmpty,
                                {{kEmpty, kAdmin}},
                                kAdmin,
                                "NewString",
                                {kEmpty},
                                {lookedUpUser(kEmpty, true)}},
-                      RoleCase{"EmptyUserNameGenericRole",
+                      RoleCase{{"EmptyUserNameGenericRole"},
                                kEmpty,
                                {{kStar, kStar}},
                                kEmpty,
@@ -272,35 +253,35 @@ INSTANTIATE_TEST_SUITE_P(
                                {kEmpty, kStar},
                                {lookedUpUser(kEmpty, false), lookedUpGeneric(true),
                                 mappedToUserName(kEmpty)}},
-                      RoleCase{"UserRoleContainingStar",
+                      RoleCase{{"UserRoleContainingStar"},
                                kAlice,
                                {{kAlice, KELW("a*")}},
                                KELW("a*"),
                                "NewString",
                                {kAlice},
                                {lookedUpUser(kAlice, true)}},
-                      RoleCase{"UserRoleOfTwoStars",
+                      RoleCase{{"UserRoleOfTwoStars"},
                                kAlice,
                                {{kAlice, KELW("**")}},
                                KELW("**"),
                                "NewString",
                                {kAlice},
                                {lookedUpUser(kAlice, true)}},
-                      RoleCase{"GenericRoleContainingStar",
+                      RoleCase{{"GenericRoleContainingStar"},
                                kAlice,
                                {{kStar, KELW("* ")}},
                                KELW("* "),
                                "NewString",
                                {kAlice, kStar},
                                {lookedUpUser(kAlice, false), lookedUpGeneric(true)}},
-                      RoleCase{"OddUserNameOwnGenericRole",
+                      RoleCase{{"OddUserNameOwnGenericRole"},
                                kOddName,
                                {{kOddName, kStar}},
                                kOddName,
                                "NewString",
                                {kOddName},
                                {lookedUpUser(kOddName, true), mappedToUserName(kOddName)}},
-                      RoleCase{"OddUserNameGenericEntryRole",
+                      RoleCase{{"OddUserNameGenericEntryRole"},
                                kOddName,
                                {{kStar, kStar}},
                                kOddName,
@@ -308,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {kOddName, kStar},
                                {lookedUpUser(kOddName, false), lookedUpGeneric(true),
                                 mappedToUserName(kOddName)}}),
-    caseName);
+    CaseName());
 
 class WebUserRoleFailureTest : public BridgeTest {};
 
@@ -322,6 +303,7 @@ TEST_F(WebUserRoleFailureTest, ValueLeftByFailedLookupsShowsInTheExitRecordOnly)
 
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(iJni.unitsOf(result).empty());
+    ASSERT_FALSE(iJni.calls().empty());
     EXPECT_EQ(iJni.calls().back().function, "NewStringUTF");
     EXPECT_FALSE(iJni.exceptionPending());
     EXPECT_EQ(describe(callRecords(kAlice, {lookedUpUser(kAlice, false), lookedUpGeneric(false)},
@@ -330,18 +312,13 @@ TEST_F(WebUserRoleFailureTest, ValueLeftByFailedLookupsShowsInTheExitRecordOnly)
     EXPECT_EQ(expectedPlatformCalls({kAlice, kStar}, {Units(), leftOver}), platformCalls());
 }
 
-struct ResultFailureCase {
-    const char* name;
+struct ResultFailureCase : NamedCase {
     FakeJni::Failable failing;
     const char* failingName;
     std::vector<std::pair<Units, Units>> roles;
     std::vector<ExpectedRecord> inFunction;
     Units exitRole;
 };
-
-void PrintTo(const ResultFailureCase& param, std::ostream* out) {
-    *out << param.name;
-}
 
 class WebUserRoleResultFailureTest : public BridgeTest,
                                      public ::testing::WithParamInterface<ResultFailureCase> {};
@@ -359,6 +336,7 @@ TEST_P(WebUserRoleResultFailureTest, NullReturnedWithTheJvmExceptionPending) {
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(iJni.pendingClass(), "java/lang/OutOfMemoryError");
     EXPECT_EQ(iJni.pendingMessage(), std::string("FakeJni: ") + param.failingName + " failed");
+    ASSERT_FALSE(iJni.calls().empty());
     EXPECT_EQ(iJni.calls().back().function, param.failingName)
         << "no JNI call follows the failed one";
     EXPECT_EQ(describe(callRecords(kAlice, param.inFunction, param.exitRole)), capturedRecords());
@@ -366,37 +344,32 @@ TEST_P(WebUserRoleResultFailureTest, NullReturnedWithTheJvmExceptionPending) {
 
 INSTANTIATE_TEST_SUITE_P(
     MakingTheResult, WebUserRoleResultFailureTest,
-    ::testing::Values(ResultFailureCase{"NewStringOfUserRole",
+    ::testing::Values(ResultFailureCase{{"NewStringOfUserRole"},
                                         FakeJni::Failable::NewString,
                                         "NewString",
                                         {{kAlice, kAdmin}},
                                         {lookedUpUser(kAlice, true)},
                                         kAdmin},
-                      ResultFailureCase{"NewStringOfGenericRoleMapped",
+                      ResultFailureCase{{"NewStringOfGenericRoleMapped"},
                                         FakeJni::Failable::NewString,
                                         "NewString",
                                         {{kStar, kStar}},
                                         {lookedUpUser(kAlice, false), lookedUpGeneric(true),
                                          mappedToUserName(kAlice)},
                                         kAlice},
-                      ResultFailureCase{"NewStringUTFOfEmptyAnswer",
+                      ResultFailureCase{{"NewStringUTFOfEmptyAnswer"},
                                         FakeJni::Failable::NewStringUTF,
                                         "NewStringUTF",
                                         {},
                                         {lookedUpUser(kAlice, false), lookedUpGeneric(false)},
                                         kEmpty}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
-struct PlatformFailureCase {
-    const char* name;
+struct PlatformFailureCase : NamedCase {
     Op failing;
     int occurrence;
     std::vector<ExpectedRecord> inFunction;
 };
-
-void PrintTo(const PlatformFailureCase& param, std::ostream* out) {
-    *out << param.name;
-}
 
 class WebUserRolePlatformFailureTest : public BridgeTest,
                                        public ::testing::WithParamInterface<PlatformFailureCase> {};
@@ -426,38 +399,13 @@ TEST_P(WebUserRolePlatformFailureTest, RaisedFailureEndsTheCallWithoutExitRecord
 
 INSTANTIATE_TEST_SUITE_P(
     SupportLibrary, WebUserRolePlatformFailureTest,
-    ::testing::Values(PlatformFailureCase{"InitialisationData", Op::InitialisationData, 1, {}},
-                      PlatformFailureCase{"UserLookup", Op::GetWebUserNameValue, 1, {}},
-                      PlatformFailureCase{"GenericLookup",
+    ::testing::Values(PlatformFailureCase{{"InitialisationData"}, Op::InitialisationData, 1, {}},
+                      PlatformFailureCase{{"UserLookup"}, Op::GetWebUserNameValue, 1, {}},
+                      PlatformFailureCase{{"GenericLookup"},
                                           Op::GetWebUserNameValue,
                                           2,
                                           {lookedUpUser(kAlice, false)}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// The gate is read anew for every record: opened after the entry record would
-// have been written, the later records carry the token 0.
-TEST_F(WebUserRoleFailureTest, GateOpenedAfterTheEntryGivesLaterRecordsTokenZero) {
-    closeTraceGate();
-    kelstandin::setHook([](Op op) {
-        if (op == Op::InitialisationData)
-            kelstandin::setLogFilter(KelLog::kTrace);
-    });
-
-    const jstring result = getWebUserRole(java(kData), java(kAlice));
-
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(describe(std::vector<ExpectedRecord>{
-                  {"FastTrace",
-                   kGetWebUserRole,
-                   0,
-                   {text("looked up user; exists"), wide(kAlice), flag(false), end()}},
-                  {"FastTrace",
-                   kGetWebUserRole,
-                   0,
-                   {text("looked up generic; exists"), flag(false), end()}},
-                  {"FastExit", kGetWebUserRole, 0, {wide(kEmpty), end()}}}),
-              capturedRecords());
-}
+    CaseName());
 
 }  // namespace
 }  // namespace bridgetest

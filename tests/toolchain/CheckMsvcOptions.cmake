@@ -8,7 +8,8 @@ set(required /W4 /permissive- /EHsc /utf-8 /Zc:__cplusplus)
 # What GCC and Clang read and an MSVC-style driver does not (clang-cl reads
 # -Wall as every warning there is; cl rejects it).
 set(gnu_only "^-(W[a-z]|f[a-z]|std=|pthread$|g[0-9]?$|O[0-3s]?$|shared$|Wl,)")
-set(bridge_sources src/Config/WebAdminAccess/KelWebAdminAccess.cpp src/shared/KelShared.cpp)
+set(bridge_sources src/Config/WebAdminAccess/KelWebAdminAccess.cpp
+                   src/Config/WebAdminAccess/KelJavaBoundary.cpp src/shared/KelShared.cpp)
 set(expected_sources ${bridge_sources} standin/string/KelWstring.cpp standin/support/KelLog.cpp
                      standin/deployment/KelDeploy.cpp)
 

@@ -1,16 +1,22 @@
-// Native methods of com.tevo.broker.config.webadmin.WebAdminBrokerProxy.
+// Native methods of com.tevo.broker.config.webadmin.WebAdminBrokerProxy, and
+// the two string conversions they share.
 //
 // Every export converts its Java strings to KelWstring, writes its trace
-// records under the trace gate, asks the platform once or twice and turns the
-// answer into a Java value. Nothing is cached between calls and no lock is
-// taken. Each export runs its work inside callGuarded, the one place where a
-// C++ exception is stopped before it can reach the JVM.
+// records under the trace gate (KelTraceRecords.h), asks the platform once or
+// twice and turns the answer into a Java value. Nothing is cached between
+// calls and no lock is taken. Each export runs its work inside callGuarded
+// (KelJavaBoundary.h), the one place where a C++ exception is stopped before
+// it can reach the JVM; after each JNI call that can fail, the boundary's
+// named policy says what follows.
 //
 // Of the platform it uses only what the platform promises; whatever more a
 // failure message could say is KelFailureMessage's to know.
 #include "com_tevo_broker_config_webadmin_WebAdminBrokerProxy.h"
 
-#include "KelFailureMessage.h"
+#include "KelJavaBoundary.h"
+#include "KelScopedStringChars.h"
+#include "KelTraceRecords.h"
+#include "KelWebAdminAccess.h"
 
 #include "KelDeploy.h"
 #include "KelSupport.h"
@@ -19,24 +25,24 @@
 #include <jni.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <exception>
 #include <limits>
 #include <map>
-#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
 
-// Thrown by value when a platform operation that must throw returns instead.
-struct KelUnreachable {
-    KelUnreachable(const char* file, std::uint64_t line);
-    KelUnreachable(const KelUnreachable& other);
-    ~KelUnreachable();
-
-    std::uint64_t iLine;
-    std::string iFile;
-};
+using kelbridge::callGuarded;
+using kelbridge::describeAndSweep;
+using kelbridge::describeClearAndRaise;
+using kelbridge::leavePendingForJava;
+using kelbridge::refusedAsNull;
+using kelbridge::throwIfNoCharacters;
+using kelbridge::writeEntryCall;
+using kelbridge::writeEntryRecord;
+using kelbridge::writeExitCall;
+using kelbridge::writeExitRecord;
+using kelbridge::writeTraceItem;
+using kelbridge::writeTraceRecord;
 
 KelUnreachable::KelUnreachable(const char* file, std::uint64_t line) : iLine(line), iFile(file) {
     // Written whatever the trace gate: this is an error record.
@@ -56,6 +62,7 @@ namespace {
 // Windows, a 16-bit type where wchar_t is wider.
 using PlatformChar =
     std::remove_const_t<std::remove_pointer_t<decltype(std::declval<const KelWstring&>().c_str())>>;
+
 // Both conversions copy Java characters as platform characters, unit for unit.
 static_assert(sizeof(PlatformChar) == sizeof(jchar),
               "a platform character and a Java character are both one UTF-16 unit");
@@ -77,12 +84,9 @@ constexpr PlatformText<Size> platformText(const char (&ascii)[Size]) {
 constexpr auto kRoleKey = platformText("role");
 constexpr auto kGenericEntry = platformText("*");
 
-// The effective log filter level from which the trace gate is open.
-constexpr int kTraceGateLevel = 3;
 // The exception type value of the failures this library raises.
 const KelLog::Item::Type kRecoverable = static_cast<KelLog::Item::Type>(4);
 constexpr int kNewStringFailed = static_cast<int>(0xC0001116u);
-constexpr const KelLog::FastItem::MagicInsert* kEndMarker = nullptr;
 constexpr const PlatformChar* kNoText = nullptr;
 
 constexpr const char kToKelWstring[] = "javaStringToKelWstring";
@@ -96,77 +100,17 @@ constexpr const char kGetWebUserRole[] =
 constexpr const char kProcessWebByPassRequest[] =
     "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassRequest";
 
-// The filter is read anew at every test, so each record is decided by itself.
-bool traceGateOpen() {
-    return static_cast<int>(KelLog::iEffectiveLogFilter) >= kTraceGateLevel;
-}
-
-// ---- trace records --------------------------------------------------------
-
-template <typename... Inserts>
-int writeEntryRecord(const char* traceName, const Inserts&... inserts) {
-    int token = 0;
-    if (traceGateOpen()) {
-        KelLog::FastEntryItem item(traceName, &token, true);
-        (item << ... << inserts) << kEndMarker;
-    }
-    return token;
-}
-
-template <typename... Inserts>
-void writeTraceRecord(const char* traceName, int token, const Inserts&... inserts) {
-    if (traceGateOpen()) {
-        KelLog::FastTraceItem item(traceName, token, true);
-        (item << ... << inserts) << kEndMarker;
-    }
-}
-
-template <typename Result>
-void writeExitRecord(const char* traceName, int token, const Result& result) {
-    if (traceGateOpen()) {
-        KelLog::FastExitItem item(traceName, token, true);
-        item << result << kEndMarker;
-    }
-}
-
-// ---- Java strings ---------------------------------------------------------
-
-// GetStringChars gave no characters; the JVM has normally set an exception.
-struct JavaCharactersUnavailable {};
-
-// Holds the characters of a Java string and gives them back when it goes.
-class ScopedStringChars {
-public:
-    ScopedStringChars(JNIEnv* env, jstring text)
-        : iEnv(env), iText(text), iChars(env->GetStringChars(text, nullptr)) {}
-    ~ScopedStringChars() {
-        if (iChars != nullptr)
-            iEnv->ReleaseStringChars(iText, iChars);
-    }
-    ScopedStringChars(const ScopedStringChars&) = delete;
-    ScopedStringChars& operator=(const ScopedStringChars&) = delete;
-
-    const PlatformChar* units() const { return reinterpret_cast<const PlatformChar*>(iChars); }
-
-private:
-    JNIEnv* iEnv;
-    jstring iText;
-    const jchar* iChars;
-};
-
 // Unit for unit, with the length passed explicitly: NUL units and lone
 // surrogates pass unchanged.
 KelWstring javaStringToKelWstring(JNIEnv* env, jstring text) {
-    int token = 0;
-    if (traceGateOpen())
-        token = KelLog::writeEntry(kToKelWstring);
+    const int token = writeEntryCall(kToKelWstring);
     KelWstring result = [&] {
         // The characters are held only while they are copied.
-        const ScopedStringChars chars(env, text);
-        if (chars.units() == nullptr)
-            throw JavaCharactersUnavailable();
+        const KelScopedStringChars chars(env, text);
+        const jchar* units = throwIfNoCharacters(chars.get());
         const jsize length = env->GetStringLength(text);
-        return KelWstring(chars.units(), static_cast<unsigned int>(length));
+        return KelWstring(reinterpret_cast<const PlatformChar*>(units),
+                          static_cast<unsigned int>(length));
     }();
     writeExitRecord(kToKelWstring, token, result);
     return result;
@@ -181,11 +125,8 @@ struct SourceSite {
 // Writes the raise trace record and throws the KelRecoverableException of a
 // failed NewString; the site goes identically into every part of the report.
 [[noreturn]] void raiseNewStringFailed(SourceSite site, int token) {
-    if (traceGateOpen()) {
-        KelLog::TraceItem item(kToJavaString, token);
-        item << "Throwing exception" << site.file << site.line << "0xC0001116L"
-             << "NewString() failed";
-    }
+    writeTraceItem(kToJavaString, token, "Throwing exception", site.file, site.line, "0xC0001116L",
+                   "NewString() failed");
     KelExceptionDetails details(site.file, site.line, kToJavaString, KelLog::iDefaultLogSource,
                                 kNewStringFailed, token);
     details << "NewString() failed";
@@ -197,110 +138,22 @@ struct SourceSite {
 }
 
 jstring KelWstringTojavaString(JNIEnv* env, const KelWstring& text) {
-    int token = 0;
-    if (traceGateOpen())
-        token = KelLog::writeEntry(kToJavaString);
+    const int token = writeEntryCall(kToJavaString);
     const jstring result = env->NewString(reinterpret_cast<const jchar*>(text.c_str()),
                                           static_cast<jsize>(text.length()));
-    // The pending exception alone decides; the result itself is not tested.
-    if (env->ExceptionOccurred() == nullptr) {
-        if (traceGateOpen())
-            KelLog::writeExit(kToJavaString, token);
-        return result;
-    }
-    env->ExceptionDescribe();
-    env->ExceptionClear();
-    if (traceGateOpen())
-        KelLog::writeExit(kToJavaString, token);
-    raiseNewStringFailed(KEL_SOURCE_SITE, token);
+    // The exit record comes before the raise record.
+    describeClearAndRaise(env, [token] {
+        writeExitCall(kToJavaString, token);
+        raiseNewStringFailed(KEL_SOURCE_SITE, token);
+    });
+    writeExitCall(kToJavaString, token);
+    return result;
 }
 
 // An optional argument stays empty when null, and then leaves no conversion records.
 void convertOptional(JNIEnv* env, jstring text, KelWstring& into) {
     if (text != nullptr)
         into = javaStringToKelWstring(env, text);
-}
-
-// Describes and clears whatever the JVM left pending, so the next call starts clean.
-void sweepJavaException(JNIEnv* env) {
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        env->ExceptionClear();
-    }
-}
-
-// ---- the boundary ---------------------------------------------------------
-
-// Modified UTF-8 differs from UTF-8, and the text may come from outside: keep
-// the message to printable ASCII.
-void copyPrintable(char* message, std::size_t size) {
-    for (std::size_t i = 0; i < size && message[i] != '\0'; ++i) {
-        const unsigned char c = static_cast<unsigned char>(message[i]);
-        if (c < 0x20 || c > 0x7E)
-            message[i] = '?';
-    }
-}
-
-// Raises a Java exception unless one is already pending, which is kept: it
-// is the first and truest account of what went wrong.
-void throwJava(JNIEnv* env, const char* className, char* message, std::size_t size) noexcept {
-    if (env->ExceptionCheck())
-        return;
-    copyPrintable(message, size);
-    const jclass type = env->FindClass(className);
-    if (type != nullptr)
-        env->ThrowNew(type, message);
-}
-
-// Turns the exception in flight, which ended `javaMethod`, into a pending
-// Java exception. Allocates nothing, so it cannot fail while it reports a
-// failure.
-void reportCurrentException(JNIEnv* env, const char* javaMethod) noexcept {
-    char message[512];
-    try {
-        throw;
-    } catch (const KelRecoverableException& failure) {
-        describeRecoverableFailure(failure, javaMethod, message, sizeof message);
-        throwJava(env, "java/lang/RuntimeException", message, sizeof message);
-    } catch (const KelUnreachable& failure) {
-        std::snprintf(message, sizeof message, "0xC0000840 KelUnreachable thrown at %s:%llu",
-                      failure.iFile.c_str(), static_cast<unsigned long long>(failure.iLine));
-        throwJava(env, "java/lang/RuntimeException", message, sizeof message);
-    } catch (const JavaCharactersUnavailable&) {
-        std::snprintf(message, sizeof message, "GetStringChars() gave no characters");
-        throwJava(env, "java/lang/OutOfMemoryError", message, sizeof message);
-    } catch (const std::bad_alloc&) {
-        std::snprintf(message, sizeof message, "native memory exhausted");
-        throwJava(env, "java/lang/OutOfMemoryError", message, sizeof message);
-    } catch (const std::exception& failure) {
-        std::snprintf(message, sizeof message, "%s", failure.what());
-        throwJava(env, "java/lang/RuntimeException", message, sizeof message);
-    } catch (...) {
-        std::snprintf(message, sizeof message, "unknown native exception");
-        throwJava(env, "java/lang/RuntimeException", message, sizeof message);
-    }
-}
-
-// Runs the work of the native method `javaMethod`. Whatever it raises becomes
-// a pending Java exception and the method answers `failed` (false or null).
-template <typename Result, typename Work>
-Result callGuarded(JNIEnv* env, const char* javaMethod, Result failed, Work work) noexcept {
-    try {
-        return work();
-    } catch (...) {
-        reportCurrentException(env, javaMethod);
-        return failed;
-    }
-}
-
-// Required arguments are refused before any conversion, platform call or record.
-bool refusedAsNull(JNIEnv* env, jstring argument, const char* message) {
-    if (argument != nullptr)
-        return false;
-    const jclass type = env->FindClass("java/lang/NullPointerException");
-    if (type != nullptr)
-        env->ThrowNew(type, message);
-    return true;
 }
 
 // ---- the native methods ---------------------------------------------------
@@ -340,8 +193,8 @@ jstring roleResult(JNIEnv* env, int token, KelWstring& role, const KelWstring& u
         writeTraceRecord(kGetWebUserRole, token, "role is generic; mapping username to role",
                          userName);
     }
-    return env->NewString(reinterpret_cast<const jchar*>(role.c_str()),
-                          static_cast<jsize>(role.length()));
+    return leavePendingForJava(env->NewString(reinterpret_cast<const jchar*>(role.c_str()),
+                                              static_cast<jsize>(role.length())));
 }
 
 // A string that the JVM cannot make comes back as null with its exception
@@ -364,7 +217,8 @@ jstring getWebUserRole(JNIEnv* env, jstring jData, jstring jUserName) {
                                                        KelWstring(kRoleKey.units), role, false,
                                                        KelWstring(kNoText));
         writeTraceRecord(kGetWebUserRole, token, "looked up generic; exists", found);
-        result = found ? roleResult(env, token, role, userName) : env->NewStringUTF("");
+        result = found ? roleResult(env, token, role, userName)
+                       : leavePendingForJava(env->NewStringUTF(""));
     }
     writeExitRecord(kGetWebUserRole, token, role);
     return result;
@@ -388,28 +242,26 @@ jobjectArray processWebByPassRequest(JNIEnv* env, jint type, jstring jFirst, jst
         static_cast<KelDeployManagerCache::webBypassRequestType>(type), first, second, answer,
         third);
     const jclass stringClass = env->FindClass("java/lang/String");
-    sweepJavaException(env);
+    describeAndSweep(env);
     jobjectArray array = nullptr;
     if (stringClass != nullptr && answer.size() <= kMostPairs) {
         array = env->NewObjectArray(static_cast<jsize>(2 * answer.size()), stringClass, nullptr);
-        sweepJavaException(env);
+        describeAndSweep(env);
     }
     if (array == nullptr) {
-        if (traceGateOpen())
-            KelLog::writeExit(kProcessWebByPassRequest, token);
+        writeExitCall(kProcessWebByPassRequest, token);
         return nullptr;
     }
     // Element references stay local to the call; the JVM frees them on return.
     jsize index = 0;
     for (const auto& entry : answer) {
         env->SetObjectArrayElement(array, index, KelWstringTojavaString(env, entry.first));
-        sweepJavaException(env);
+        describeAndSweep(env);
         env->SetObjectArrayElement(array, index + 1, KelWstringTojavaString(env, entry.second));
-        sweepJavaException(env);
+        describeAndSweep(env);
         index += 2;
     }
-    if (traceGateOpen())
-        KelLog::writeExit(kProcessWebByPassRequest, token);
+    writeExitCall(kProcessWebByPassRequest, token);
     return array;
 }
 

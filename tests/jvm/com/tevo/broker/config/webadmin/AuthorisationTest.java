@@ -1,6 +1,5 @@
 package com.tevo.broker.config.webadmin;
 
-import static com.tevo.broker.config.webadmin.Standins.quoted;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
@@ -20,18 +19,12 @@ import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
 
 /** The two read-authorisation queries, answered by the stand-in security manager's policy. */
-class AuthorisationTest {
-    private static final String EG_READ =
-            "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isBrokerEGReadAuthorized";
-    private static final String TO_KEL_WSTRING = "javaStringToKelWstring";
+class AuthorisationTest extends StandinFixture {
     private static final String BROKER_EG = "broker EG";
     private static final String DATA_CAPTURE = "data capture";
 
-    private final WebAdminBrokerProxy proxy = new WebAdminBrokerProxy();
-
     @BeforeEach
     void grantAFew() {
-        Standins.reset();
         StandinControl.grantBrokerEGRead("broker", "eg1", "alice", "admin");
         StandinControl.grantBrokerEGRead("broker", "eg1", "", "");
         StandinControl.grantBrokerEGRead("broker", "eg2", "", "viewer");
@@ -57,7 +50,7 @@ class AuthorisationTest {
     void brokerEGReadIsAnsweredAsThePolicyGrantsWhateverTheTraceGate(
             String broker, String eg, String user, String role, boolean granted) {
         assertEquals(granted, proxy._isBrokerEGReadAuthorized(broker, eg, user, role));
-        Standins.traceOn();
+        traceOn();
         assertEquals(granted, proxy._isBrokerEGReadAuthorized(broker, eg, user, role));
     }
 
@@ -66,7 +59,7 @@ class AuthorisationTest {
     void dataCaptureReadIsAnsweredAsThePolicyGrantsWhateverTheTraceGate(
             String resource, boolean granted) {
         assertEquals(granted, proxy._isDataCaptureReadAuthorized(resource));
-        Standins.traceOn();
+        traceOn();
         assertEquals(granted, proxy._isDataCaptureReadAuthorized(resource));
     }
 
@@ -101,7 +94,7 @@ class AuthorisationTest {
 
     @Test
     void nullOptionalArgumentsAreTracedEmptyAndNotConverted() {
-        Standins.traceOn();
+        traceOn();
         assertTrue(proxy._isBrokerEGReadAuthorized("broker", "eg1", null, null));
         assertEquals(
                 List.of(
@@ -111,7 +104,7 @@ class AuthorisationTest {
                         "FastExit token=t2 " + quoted(TO_KEL_WSTRING) + " \"eg1\"",
                         "FastEntry token=t3 " + quoted(EG_READ) + " \"broker\" \"eg1\" \"\" \"\"",
                         "FastExit token=t3 " + quoted(EG_READ) + " true"),
-                Standins.tracedLines());
+                tracedLines());
     }
 
     static Stream<Arguments> nullRequiredArguments() {
@@ -132,11 +125,11 @@ class AuthorisationTest {
     @MethodSource("nullRequiredArguments")
     void aNullRequiredArgumentIsRefusedBeforeAnyRecordOrPlatformCall(
             String message, Executable call) {
-        Standins.traceOn();
+        traceOn();
         StandinControl.setInstrumented(true);
         NullPointerException refusal = assertThrows(NullPointerException.class, call);
         assertEquals(message, refusal.getMessage());
-        assertEquals(List.of(), Standins.tracedLines());
+        assertEquals(List.of(), tracedLines());
         assertEquals(0, StandinControl.takeCalls().length);
     }
 
@@ -177,27 +170,23 @@ class AuthorisationTest {
     @MethodSource("platformFaults")
     void aPlatformRaiseBecomesAJavaExceptionWithoutExitRecordOrLeakedString(
             String query, String op, Class<? extends Throwable> type, String message) {
-        Standins.traceOn();
-        StandinControl.setInstrumented(true);
-        long liveBefore = StandinControl.liveStrings();
-        StandinControl.failOp(op, 1);
-        Throwable raised =
-                assertThrows(
-                        type,
-                        () -> {
-                            if (query.equals(BROKER_EG)) {
-                                proxy._isBrokerEGReadAuthorized("broker", "eg1", "alice", "admin");
-                            } else {
-                                proxy._isDataCaptureReadAuthorized("capture/store1");
-                            }
-                        });
-        assertEquals(message, raised.getMessage());
-        assertEquals(liveBefore, StandinControl.liveStrings(), "KelWstring objects left alive");
-        List<String> lines = Standins.tracedLines();
-        assertFalse(
-                lines.stream()
-                        .anyMatch(line -> line.startsWith("FastExit") && line.contains("__1is")),
-                () -> "an exit record was written: " + lines);
+        if (query.equals(BROKER_EG)) {
+            assertRaisesCleanly(
+                    op,
+                    1,
+                    type,
+                    message,
+                    EG_READ,
+                    () -> proxy._isBrokerEGReadAuthorized("broker", "eg1", "alice", "admin"));
+        } else {
+            assertRaisesCleanly(
+                    op,
+                    1,
+                    type,
+                    message,
+                    DATA_CAPTURE_READ,
+                    () -> proxy._isDataCaptureReadAuthorized("capture/store1"));
+        }
         assertTrue(proxy._isBrokerEGReadAuthorized("broker", "eg1", "alice", "admin"));
         assertTrue(proxy._isDataCaptureReadAuthorized("capture/store1"));
     }

@@ -3,8 +3,6 @@ package com.tevo.broker.config.webadmin;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 
 import com.tevo.broker.standin.StandinControl;
-import org.junit.jupiter.api.AfterEach;
-import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
 
@@ -13,18 +11,7 @@ import org.junit.jupiter.params.provider.ValueSource;
  * local reference until it returns, so the JVM's checks warn that the local references exceed
  * their capacity: this class alone runs with that warning tolerated.
  */
-class BypassLargeMapTest {
-    private final WebAdminBrokerProxy proxy = new WebAdminBrokerProxy();
-
-    @BeforeEach
-    void reset() {
-        Standins.reset();
-    }
-
-    @AfterEach
-    void dropTheAnswer() {
-        StandinControl.clearBypassAnswers();
-    }
+class BypassLargeMapTest extends StandinFixture {
 
     @ParameterizedTest(name = "{0} entries")
     @ValueSource(ints = {15, 16, 17, 100, 1_000, 10_000})

@@ -6,8 +6,6 @@ import com.tevo.broker.standin.StandinControl;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import org.junit.jupiter.api.AfterEach;
-import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 
 /**
@@ -15,20 +13,9 @@ import org.junit.jupiter.api.Test;
  * grows with the square of their number. Prints the call's wall time and the process's peak
  * resident memory for the record; neither is asserted.
  */
-class BypassMillionEntriesTest {
+class BypassMillionEntriesTest extends StandinFixture {
     private static final int ENTRIES = 1_000_000;
 
-    private final WebAdminBrokerProxy proxy = new WebAdminBrokerProxy();
-
-    @BeforeEach
-    void reset() {
-        Standins.reset();
-    }
-
-    @AfterEach
-    void dropTheAnswer() {
-        StandinControl.clearBypassAnswers();
-    }
 
     @Test
     void aMillionEntriesComeBackWholeInAscendingKeyOrder() throws IOException {

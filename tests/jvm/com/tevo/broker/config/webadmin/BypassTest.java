@@ -1,9 +1,7 @@
 package com.tevo.broker.config.webadmin;
 
-import static com.tevo.broker.config.webadmin.Standins.quoted;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.params.provider.Arguments.arguments;
@@ -12,7 +10,6 @@ import com.tevo.broker.standin.StandinControl;
 import com.tevo.broker.standin.StandinControl.Call;
 import java.util.List;
 import java.util.stream.Stream;
-import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
@@ -20,19 +17,7 @@ import org.junit.jupiter.params.provider.MethodSource;
 import org.junit.jupiter.params.provider.ValueSource;
 
 /** _processWebByPassRequest with small scripted answers of the stand-in cache. */
-class BypassTest {
-    private static final String BYPASS =
-            "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassRequest";
-    private static final String TO_KEL_WSTRING = "javaStringToKelWstring";
-    private static final String TO_JAVA_STRING = "KelWstringTojavaString";
-
-    private final WebAdminBrokerProxy proxy = new WebAdminBrokerProxy();
-
-    @BeforeEach
-    void reset() {
-        Standins.reset();
-    }
-
+class BypassTest extends StandinFixture {
     @Test
     void anEmptyAnswerIsAnEmptyArrayNotNull() {
         String[] answer = proxy._processWebByPassRequest(0, "a", "b", "c");
@@ -89,7 +74,7 @@ class BypassTest {
     void aNullThirdStringReachesTheCacheEmptyAndIsTracedEmpty() {
         StandinControl.setBypassAnswer(2, new String[] {"k", "v"});
         StandinControl.setInstrumented(true);
-        Standins.traceOn();
+        traceOn();
         assertArrayEquals(
                 new String[] {"k", "v"}, proxy._processWebByPassRequest(2, "a", "b", null));
         assertArrayEquals(new String[] {"a", "b", ""}, StandinControl.takeCalls()[0].strings());
@@ -105,7 +90,7 @@ class BypassTest {
                         "writeEntry token=t5 " + quoted(TO_JAVA_STRING),
                         "writeExit token=t5 " + quoted(TO_JAVA_STRING),
                         "writeExit token=t3 " + quoted(BYPASS)),
-                Standins.tracedLines());
+                tracedLines());
     }
 
     static Stream<Arguments> oddStrings() {
@@ -173,19 +158,13 @@ class BypassTest {
     void aRaiseReleasesTheMapAndTheStringsAndWritesNoExit(
             String op, int occurrence, Class<? extends Throwable> type, String message) {
         StandinControl.setBypassAnswer(3, new String[] {"k1", "v1", "k2", "v2", "k3", "v3"});
-        Standins.traceOn();
-        StandinControl.setInstrumented(true);
-        long liveBefore = StandinControl.liveStrings();
-        StandinControl.failOp(op, occurrence);
-        Throwable raised =
-                assertThrows(type, () -> proxy._processWebByPassRequest(3, "a", "b", null));
-        assertEquals(message, raised.getMessage());
-        assertEquals(liveBefore, StandinControl.liveStrings(), "KelWstring objects left alive");
-        List<String> lines = Standins.tracedLines();
-        assertFalse(
-                lines.stream()
-                        .anyMatch(line -> line.startsWith("writeExit") && line.contains(BYPASS)),
-                () -> "an exit was written: " + lines);
+        assertRaisesCleanly(
+                op,
+                occurrence,
+                type,
+                message,
+                BYPASS,
+                () -> proxy._processWebByPassRequest(3, "a", "b", null));
         assertEquals(6, proxy._processWebByPassRequest(3, "a", "b", null).length);
     }
 }

@@ -20,11 +20,9 @@ import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 
 /** The native methods called from eight threads at once, every answer checked. */
-class ConcurrencyTest {
+class ConcurrencyTest extends StandinFixture {
     private static final int THREADS = 8;
     private static final int CALLS = 10_000;
-    private static final String EG_READ =
-            "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isBrokerEGReadAuthorized";
 
     private record BrokerEGQuery(
             String broker, String eg, String user, String role, boolean granted) {}
@@ -60,21 +58,15 @@ class ConcurrencyTest {
         new RoleQuery("closed", "frank", ""),
     };
 
-    private final WebAdminBrokerProxy proxy = new WebAdminBrokerProxy();
-
     @BeforeEach
     void script() {
-        Standins.reset();
+        scriptRoles();
         StandinControl.grantBrokerEGRead("broker", "eg1", "alice", "admin");
         StandinControl.grantBrokerEGRead("broker", "eg2", "", "");
         StandinControl.grantBrokerEGRead("broker", "eg3", "bob", "");
         StandinControl.grantBrokerEGRead("broker", "eg\u0000", "\uD800", "\uDC00");
         StandinControl.grantDataCaptureRead("store1");
         StandinControl.grantDataCaptureRead("store\uDBFF");
-        StandinControl.setUserValue("office", "alice", "role", "admin");
-        StandinControl.setUserValue("office", "bob", "role", "*");
-        StandinControl.setUserValue("office", "*", "role", "viewer");
-        StandinControl.setUserValue("open", "*", "role", "*");
         for (int type = 0; type < THREADS; ++type) {
             StandinControl.setBypassAnswer(type, bypassAnswer(type));
         }
@@ -189,7 +181,7 @@ class ConcurrencyTest {
 
     @Test
     void withTheGateOpenEveryExitRecordCarriesItsOwnCallsTokenAndAnswer() throws Exception {
-        Standins.traceOn();
+        traceOn();
         int calls = 1_000;
         onEightThreadsAtOnce(
                 thread -> {

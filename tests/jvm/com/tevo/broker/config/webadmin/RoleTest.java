@@ -1,6 +1,5 @@
 package com.tevo.broker.config.webadmin;
 
-import static com.tevo.broker.config.webadmin.Standins.quoted;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
@@ -16,28 +15,16 @@ import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
 
 /** getWebUserRole against a small store of the stand-in initialisation data. */
-class RoleTest {
-    private static final String ROLE =
-            "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy_getWebUserRole";
-    private static final String TO_KEL_WSTRING = "javaStringToKelWstring";
+class RoleTest extends StandinFixture {
     private static final String SURROGATES = "\uD83D\uDE00\uD800x\uDC00";
 
-    private final WebAdminBrokerProxy proxy = new WebAdminBrokerProxy();
-
-    /**
-     * Section "office": its own roles and a generic entry with a plain role. Section "open": a
-     * generic entry with the generic role. Section "closed": no generic entry.
-     */
+    /** The common store, more users in "office", and a section "closed" without generic entry. */
     @BeforeEach
     void fillTheStore() {
-        Standins.reset();
-        StandinControl.setUserValue("office", "alice", "role", "admin");
-        StandinControl.setUserValue("office", "bob", "role", "*");
+        scriptRoles();
         StandinControl.setUserValue("office", "carol", "role", "");
         StandinControl.setUserValue("office", "dave", "mail", "dave@example.org");
         StandinControl.setUserValue("office", "erin", "role", "a*b");
-        StandinControl.setUserValue("office", "*", "role", "viewer");
-        StandinControl.setUserValue("open", "*", "role", "*");
         StandinControl.setUserValue("closed", "alice", "role", "auditor");
     }
 
@@ -68,13 +55,13 @@ class RoleTest {
         String answer = proxy.getWebUserRole(data, user);
         assertNotNull(answer);
         assertEquals(role, answer);
-        Standins.traceOn();
+        traceOn();
         assertEquals(role, proxy.getWebUserRole(data, user));
     }
 
     @Test
     void aGenericRoleAfterAMissedUserIsTracedStepByStep() {
-        Standins.traceOn();
+        traceOn();
         assertEquals("frank", proxy.getWebUserRole("open", "frank"));
         assertEquals(
                 List.of(
@@ -90,14 +77,14 @@ class RoleTest {
                         "FastTrace token=t3 " + quoted(ROLE)
                                 + " \"role is generic; mapping username to role\" \"frank\"",
                         "FastExit token=t3 " + quoted(ROLE) + " \"frank\""),
-                Standins.tracedLines());
+                tracedLines());
     }
 
     @Test
     void aUsersOwnRoleIsTracedWithoutAGenericLookup() {
-        Standins.traceOn();
+        traceOn();
         assertEquals("admin", proxy.getWebUserRole("office", "alice"));
-        List<String> lines = Standins.tracedLines();
+        List<String> lines = tracedLines();
         assertEquals(
                 List.of(
                         "FastEntry token=t3 " + quoted(ROLE) + " \"office\" \"alice\"",
@@ -110,10 +97,10 @@ class RoleTest {
     @Test
     void whatFailedLookupsLeftInTheRoleValueIsTracedWhileTheAnswerIsEmpty() {
         StandinControl.setMissValue("left over");
-        Standins.traceOn();
+        traceOn();
         String answer = proxy.getWebUserRole("closed", "frank");
         assertEquals("", answer);
-        List<String> lines = Standins.tracedLines();
+        List<String> lines = tracedLines();
         assertEquals(
                 List.of(
                         "FastTrace token=t3 " + quoted(ROLE)
@@ -126,28 +113,25 @@ class RoleTest {
 
     @Test
     void aNullArgumentIsRefusedNamingIt() {
-        Standins.traceOn();
+        traceOn();
         NullPointerException noData =
                 assertThrows(NullPointerException.class, () -> proxy.getWebUserRole(null, "u"));
         assertEquals("getWebUserRole: data is null", noData.getMessage());
         NullPointerException noUser =
                 assertThrows(NullPointerException.class, () -> proxy.getWebUserRole("d", null));
         assertEquals("getWebUserRole: userName is null", noUser.getMessage());
-        assertEquals(List.of(), Standins.tracedLines());
+        assertEquals(List.of(), tracedLines());
     }
 
     @Test
     void aFailingLookupBecomesAJavaExceptionAndReleasesEveryString() {
-        StandinControl.setInstrumented(true);
-        long liveBefore = StandinControl.liveStrings();
-        StandinControl.failOp("GetWebUserNameValue", 2);
-        RuntimeException raised =
-                assertThrows(
-                        RuntimeException.class, () -> proxy.getWebUserRole("office", "frank"));
-        assertEquals(
+        assertRaisesCleanly(
+                "GetWebUserNameValue",
+                2,
+                RuntimeException.class,
                 "0xC0009999 KelInitialisationDataBase::getWebUserNameValue: injected fault",
-                raised.getMessage());
-        assertEquals(liveBefore, StandinControl.liveStrings(), "KelWstring objects left alive");
+                ROLE,
+                () -> proxy.getWebUserRole("office", "frank"));
         assertEquals("viewer", proxy.getWebUserRole("office", "frank"));
     }
 }

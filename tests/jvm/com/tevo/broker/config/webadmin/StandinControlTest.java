@@ -21,14 +21,11 @@ import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
 
 /** The control class as tests and tools use it: configuration files and refused calls. */
-class StandinControlTest {
-    private final WebAdminBrokerProxy proxy = new WebAdminBrokerProxy();
-
+class StandinControlTest extends StandinFixture {
     @TempDir Path directory;
 
     @BeforeEach
-    void reset() {
-        Standins.reset();
+    void scriptOneGrant() {
         StandinControl.grantDataCaptureRead("scripted before");
     }
 

@@ -24,7 +24,6 @@ import java.util.concurrent.Future;
 import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
-import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -35,18 +34,11 @@ import org.junit.jupiter.api.io.TempDir;
  * file sink received: each must be one whole record, and each exit record must carry the answer
  * of the call whose entry record holds its token.
  */
-class StressTest {
+class StressTest extends StandinFixture {
     private static final int THREADS = 16;
     private static final long RUN_MILLIS = 1000 * Long.getLong("webadmin.stress.seconds", 20);
     private static final long GATE_OPEN_MILLIS = 20;
     private static final long GATE_CLOSED_MILLIS = 80;
-
-    private static final String PREFIX =
-            "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy_";
-    private static final String EG_READ = PREFIX + "_1isBrokerEGReadAuthorized";
-    private static final String DATA_CAPTURE_READ = PREFIX + "_1isDataCaptureReadAuthorized";
-    private static final String ROLE = PREFIX + "getWebUserRole";
-    private static final String BYPASS = PREFIX + "_1processWebByPassRequest";
 
     /** One call, its answer, and how its entry and exit records show in the trace. */
     private record Call(
@@ -143,29 +135,18 @@ class StressTest {
         return out.append('"').toString();
     }
 
-    private final WebAdminBrokerProxy proxy = new WebAdminBrokerProxy();
-
     @BeforeEach
     void script() {
-        Standins.reset();
+        scriptRoles();
         StandinControl.grantBrokerEGRead("broker", "eg1", "alice", "admin");
         StandinControl.grantBrokerEGRead("broker", "eg2", "", "");
         StandinControl.grantBrokerEGRead("broker", NUL_AND_LONE_SURROGATES, PAIRED_SURROGATES, "");
         StandinControl.grantDataCaptureRead("store1");
         StandinControl.grantDataCaptureRead(NUL_AND_LONE_SURROGATES);
-        StandinControl.setUserValue("office", "alice", "role", "admin");
-        StandinControl.setUserValue("office", "bob", "role", "*");
         StandinControl.setUserValue("office", "carol", "role", "");
-        StandinControl.setUserValue("office", "*", "role", "viewer");
-        StandinControl.setUserValue("open", "*", "role", "*");
         for (int type = 0; type < 4; ++type) {
             StandinControl.setBypassAnswer(type, bypassAnswer(type, false));
         }
-    }
-
-    @AfterEach
-    void quiet() {
-        Standins.reset();
     }
 
     private void callAndCheck(Call call) {

@@ -1,0 +1,72 @@
+// The bridge's trace records. Each is written only when the trace gate, read
+// anew for it, is open, and each is built, given its inserts and released at
+// once; nothing is built behind a closed gate.
+//
+//   const int token = writeEntryCall("javaStringToKelWstring");        // KelLog::writeEntry
+//   writeExitCall("javaStringToKelWstring", token);                    // KelLog::writeExit
+//   const int token = writeEntryRecord(kTraceName, first, second);     // FastEntryItem
+//   writeTraceRecord(kTraceName, token, "looked up user; exists", user, found);  // FastTraceItem
+//   writeExitRecord(kTraceName, token, answer);                        // FastExitItem
+//   writeTraceItem(kTraceName, token, "Throwing exception", ...);      // TraceItem
+//
+// A fast record ends with the end marker; a TraceItem takes none. The token is
+// 0 when the gate was closed at the entry, and the later records carry it so.
+#pragma once
+
+#include "KelSupport.h"
+
+namespace kelbridge {
+
+// The effective log filter level from which the trace gate is open.
+constexpr int kTraceGateLevel = 3;
+constexpr const KelLog::FastItem::MagicInsert* kEndMarker = nullptr;
+
+inline bool traceGateOpen() {
+    return static_cast<int>(KelLog::iEffectiveLogFilter) >= kTraceGateLevel;
+}
+
+// The entry record of writeEntry; its token, or 0 behind a closed gate.
+inline int writeEntryCall(const char* traceName) {
+    return traceGateOpen() ? KelLog::writeEntry(traceName) : 0;
+}
+
+inline void writeExitCall(const char* traceName, int token) {
+    if (traceGateOpen())
+        KelLog::writeExit(traceName, token);
+}
+
+template <typename... Inserts>
+int writeEntryRecord(const char* traceName, const Inserts&... inserts) {
+    int token = 0;
+    if (traceGateOpen()) {
+        KelLog::FastEntryItem item(traceName, &token, true);
+        (item << ... << inserts) << kEndMarker;
+    }
+    return token;
+}
+
+template <typename... Inserts>
+void writeTraceRecord(const char* traceName, int token, const Inserts&... inserts) {
+    if (traceGateOpen()) {
+        KelLog::FastTraceItem item(traceName, token, true);
+        (item << ... << inserts) << kEndMarker;
+    }
+}
+
+template <typename Result>
+void writeExitRecord(const char* traceName, int token, const Result& result) {
+    if (traceGateOpen()) {
+        KelLog::FastExitItem item(traceName, token, true);
+        item << result << kEndMarker;
+    }
+}
+
+template <typename... Inserts>
+void writeTraceItem(const char* traceName, int token, const Inserts&... inserts) {
+    if (traceGateOpen()) {
+        KelLog::TraceItem item(traceName, token);
+        (item << ... << inserts);
+    }
+}
+
+}  // namespace kelbridge
