@@ -27,6 +27,17 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// Temporary buffers of the standard algorithms come from the nothrow form;
+// every form that reaches operator delete below must come from malloc.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size != 0 ? size : 1);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+
 void operator delete(void* block) noexcept {
     std::free(block);
 }
