@@ -79,7 +79,7 @@ struct Call {
     Op op;
     std::vector<Units> strings;
     std::vector<bool> flags;
-    long long number = 0;
+    long long number = 0;  // a request type, an exception type value
 };
 KEL_STRING_API std::vector<Call> takeCalls();
 

@@ -37,6 +37,8 @@ KelExceptionDetails::~KelExceptionDetails() = default;
 KelRecoverableException::KelRecoverableException(const KelExceptionDetails& details,
                                                  KelLog::Item::Type type) {
     kelstandin::supportPoint(Op::RecoverableException);
+    if (kelstandin::instrumented())
+        kelstandin::recordCall({Op::RecoverableException, {}, {}, static_cast<long long>(type)});
     const kelstandin::Record& record = details.iRecord->iData;
     iFile = record.file;
     iLine = record.line;

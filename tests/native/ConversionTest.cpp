@@ -11,6 +11,7 @@ namespace {
 
 using ConversionTest = BridgeTest;
 
+using kelstandin::Call;
 using kelstandin::Op;
 using kelstandin::Record;
 
@@ -188,6 +189,12 @@ TEST_P(NewStringFailureTest, ReportedWithTheRaiseSiteAndARuntimeException) {
         EXPECT_EQ(error.line, details->line);
         EXPECT_TRUE(error.source.empty());
     }
+    const std::vector<Call> calls = kelstandin::takeCalls();
+    const auto raised = std::find_if(calls.begin(), calls.end(), [](const Call& call) {
+        return call.op == Op::RecoverableException;
+    });
+    ASSERT_NE(raised, calls.end()) << "no KelRecoverableException made";
+    EXPECT_EQ(raised->number, 4) << "the exception type value";
     EXPECT_EQ(iJni.pendingClass(), "java/lang/RuntimeException");
     EXPECT_EQ(iJni.pendingMessage(), param.throwSelfReturns
                                          ? "0xC0000840 KelUnreachable thrown at " + details->file +
