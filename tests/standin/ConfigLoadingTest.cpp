@@ -1,17 +1,17 @@
 // Loading a configuration costs the same for each statement however many
 // came before it. The work is counted as allocations, which this program
 // counts for the stand-ins too: a store rebuilt for each statement allocates
-// in proportion to all those before it.
+// in proportion to all those before it. Work that allocates nothing, such as
+// moving the keys of a sorted array, is counted by the check of instructions.
 #include "KelStandinControl.h"
+#include "Statements.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <new>
-#include <random>
 #include <string>
 
 namespace {
@@ -37,29 +37,11 @@ void operator delete(void* block, std::size_t) noexcept {
 
 namespace {
 
-// Other builds may run these tests at the same time.
-std::string freshPath(const char* name) {
-    return ::testing::TempDir() + name + "-" + std::to_string(std::random_device()()) + ".conf";
-}
-
-// `count` statements of every kind, each with its own names.
-std::string writeStatements(int count) {
-    const std::string path = freshPath("statements");
-    std::ofstream file(path, std::ios::binary);
-    for (int i = 0; i < count; ++i) {
-        const std::string n = std::to_string(i);
-        switch (i % 4) {
-            case 0: file << "user webusers user" << n << " role role" << n << "\n"; break;
-            case 1: file << "grant-eg BRK" << n << " default user" << n << " admin\n"; break;
-            case 2: file << "grant-datacapture \"store " << n << "\"\n"; break;
-            default: file << "bypass " << i % 7 << " key" << n << " value" << n << "\n"; break;
-        }
-    }
-    return path;
-}
-
 long allocationsToLoad(int statements) {
-    const std::string path = writeStatements(statements);
+    const std::string path =
+        loading::writeStatements({loading::Statement::User, loading::Statement::GrantEg,
+                                  loading::Statement::GrantDataCapture, loading::Statement::Bypass},
+                                 statements);
     std::string error;
     const long before = gAllocations.load();
     const bool loaded = kelstandin::loadConfig(path, &error);
