@@ -56,7 +56,7 @@ final class Platform {
         configuration = EMBEDDED_SAMPLE;
     }
 
-    // The tool has taken the platform's word for why the file did not load, to say it in its own.
+    // Why the file did not load is the tool's to say: the platform, asked, no longer says it.
     private void keepFromEnvironment(String path, String error) throws ProbeError {
         if (!error.isEmpty()) {
             throw ProbeError.badInput("KEL_STANDIN_CONFIG: " + error);

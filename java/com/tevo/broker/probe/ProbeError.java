@@ -12,6 +12,7 @@ final class ProbeError extends Exception {
     final int exitCode;
     /** The records of the failed call, shown with --trace or --verbose; else empty. */
     final List<String> trace;
+
     private ProbeError(int exitCode, String message, Throwable cause, List<String> trace) {
         super(message, cause);
         this.exitCode = exitCode;
