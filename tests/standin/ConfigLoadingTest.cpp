@@ -18,13 +18,27 @@ namespace {
 
 std::atomic<long> gAllocations{0};
 
+void* countedAllocation(std::size_t size) noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size != 0 ? size : 1);
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size != 0 ? size : 1))
+    if (void* block = countedAllocation(size))
         return block;
     throw std::bad_alloc();
+}
+
+// A sort's temporary buffer is taken without exceptions and given back with
+// the plain delete: both forms must come from this program's allocator.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return countedAllocation(size);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
 }
 
 void operator delete(void* block) noexcept {
