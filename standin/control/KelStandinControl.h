@@ -183,13 +183,15 @@ KEL_DEPLOY_API void replacePolicy(const PolicyScript& script);
 constexpr std::size_t kConfigByteLimit = std::size_t(64) << 20;
 constexpr std::size_t kConfigLineLimit = std::size_t(64) << 10;
 KEL_DEPLOY_API bool loadConfig(const std::string& path, std::string* error);
-// What became of KEL_STANDIN_CONFIG when the stand-ins loaded.
+// What became of KEL_STANDIN_CONFIG when the stand-ins loaded. A file that
+// did not load is said on standard error at the first platform call; from
+// this call on, the caller says it instead.
 struct EnvironmentConfig {
     bool named = false;  // the variable was set and not empty
     std::string path;
     std::string error;  // empty when the file loaded
 };
-KEL_DEPLOY_API EnvironmentConfig environmentConfig();
+KEL_DEPLOY_API EnvironmentConfig takeEnvironmentConfig();
 
 // UTF-8 to UTF-16 and back, for scripts and configuration files.
 KEL_STRING_API Units fromUtf8(const std::string& text);

@@ -6,7 +6,7 @@
 // Fields are separated by blanks; a field in double quotes may hold blanks,
 // \" and \\, and "" is the empty field. '#' starts a comment line. Lines end
 // with LF, CR LF or CR; the file is UTF-8, and may open with a byte order mark.
-#include "KelStandinControl.h"
+#include "KelRecords.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -264,7 +264,8 @@ bool loadConfig(const std::string& path, std::string* error) {
 namespace {
 
 // The platform is configured from a file named in the environment, if any;
-// a file that does not load leaves it empty, and says so once.
+// a file that does not load leaves it empty, and says so once, at the first
+// platform call, unless a tool takes the outcome first to say it itself.
 EnvironmentConfig configureFromEnvironment() {
     EnvironmentConfig outcome;
     const char* path = std::getenv("KEL_STANDIN_CONFIG");
@@ -278,8 +279,7 @@ EnvironmentConfig configureFromEnvironment() {
         outcome.error = outcome.path + ": out of memory while loading";
     }
     if (!outcome.error.empty())
-        std::fprintf(stderr, "stand-in platform: KEL_STANDIN_CONFIG: %s\n",
-                     shownText(outcome.error, 1024).c_str());
+        oweNotice("KEL_STANDIN_CONFIG: " + shownText(outcome.error, 1024));
     return outcome;
 }
 
@@ -287,7 +287,8 @@ const EnvironmentConfig gEnvironmentConfig = configureFromEnvironment();
 
 }  // namespace
 
-EnvironmentConfig environmentConfig() {
+EnvironmentConfig takeEnvironmentConfig() {
+    takeNotice();
     return gEnvironmentConfig;
 }
 

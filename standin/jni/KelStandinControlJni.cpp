@@ -291,9 +291,9 @@ JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_loadConfig(JN
 }
 
 JNIEXPORT jobjectArray JNICALL
-Java_com_tevo_broker_standin_StandinControl_environmentConfig(JNIEnv* env, jclass) {
+Java_com_tevo_broker_standin_StandinControl_takeEnvironmentConfig(JNIEnv* env, jclass) {
     return guarded(env, [&]() -> jobjectArray {
-        const kelstandin::EnvironmentConfig config = kelstandin::environmentConfig();
+        const kelstandin::EnvironmentConfig config = kelstandin::takeEnvironmentConfig();
         if (!config.named)
             return nullptr;
         return newStringArray(

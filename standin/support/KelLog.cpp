@@ -231,6 +231,23 @@ KelWstring KelLog::iDefaultLogSource(KELW("KelSupport"));
 
 namespace kelstandin {
 
+std::atomic<const std::string*> gOwedNotice{nullptr};
+
+void oweNotice(const std::string& line) {
+    delete gOwedNotice.exchange(new std::string(line));
+}
+
+void takeNotice() noexcept {
+    delete gOwedNotice.exchange(nullptr);
+}
+
+void writeOwedNotice() noexcept {
+    if (const std::string* line = gOwedNotice.exchange(nullptr)) {
+        warn(*line);
+        delete line;
+    }
+}
+
 int nextTraceToken() {
     int token;
     do {

@@ -4,6 +4,9 @@
 #include "KelStandinControl.h"
 #include "KelSupport.h"
 
+#include <atomic>
+#include <string>
+
 class KelLog::Record {
 public:
     kelstandin::Record iData;
@@ -23,8 +26,20 @@ int nextTraceToken();
 // Raises the KelRecoverableException of an injected fault at `op`; exported,
 // since the deployment stand-in raises it too.
 [[noreturn]] KEL_SUPPORT_API void raiseInjectedFault(Op op);
+// A line the stand-ins owe standard error about how they loaded. It is
+// written at the first platform call, not while they load, so that a tool
+// can take it first and report it in its own words; any other program still
+// sees it, once.
+KEL_SUPPORT_API extern std::atomic<const std::string*> gOwedNotice;
+KEL_SUPPORT_API void oweNotice(const std::string& line);
+// The caller reports the notice itself: the stand-ins no longer write it.
+KEL_SUPPORT_API void takeNotice() noexcept;
+KEL_SUPPORT_API void writeOwedNotice() noexcept;
+
 // Raises at a failing fault point of the support or deployment stand-in.
 inline void supportPoint(Op op) {
+    if (gOwedNotice.load(std::memory_order_relaxed) != nullptr)
+        writeOwedNotice();
     if (faultPoint(op))
         raiseInjectedFault(op);
 }

@@ -1,37 +1,40 @@
 // Loading a configuration costs the same for each statement however many
 // came before it. The work is counted as allocations, which this program
 // counts for the stand-ins too: a store rebuilt for each statement allocates
-// in proportion to all those before it.
+// in proportion to all those before it. Work that allocates nothing, such as
+// moving the keys of a sorted array, is counted by the check of instructions.
 #include "KelStandinControl.h"
+#include "Statements.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <new>
-#include <random>
 #include <string>
 
 namespace {
 
 std::atomic<long> gAllocations{0};
 
+void* countedAllocation(std::size_t size) noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size != 0 ? size : 1);
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size != 0 ? size : 1))
+    if (void* block = countedAllocation(size))
         return block;
     throw std::bad_alloc();
 }
 
-// Temporary buffers of the standard algorithms come from the nothrow form;
-// every form that reaches operator delete below must come from malloc.
+// A sort's temporary buffer is taken without exceptions and given back with
+// the plain delete: both forms must come from this program's allocator.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size != 0 ? size : 1);
+    return countedAllocation(size);
 }
 
 void operator delete(void* block, const std::nothrow_t&) noexcept {
@@ -48,29 +51,11 @@ void operator delete(void* block, std::size_t) noexcept {
 
 namespace {
 
-// Other builds may run these tests at the same time.
-std::string freshPath(const char* name) {
-    return ::testing::TempDir() + name + "-" + std::to_string(std::random_device()()) + ".conf";
-}
-
-// `count` statements of every kind, each with its own names.
-std::string writeStatements(int count) {
-    const std::string path = freshPath("statements");
-    std::ofstream file(path, std::ios::binary);
-    for (int i = 0; i < count; ++i) {
-        const std::string n = std::to_string(i);
-        switch (i % 4) {
-            case 0: file << "user webusers user" << n << " role role" << n << "\n"; break;
-            case 1: file << "grant-eg BRK" << n << " default user" << n << " admin\n"; break;
-            case 2: file << "grant-datacapture \"store " << n << "\"\n"; break;
-            default: file << "bypass " << i % 7 << " key" << n << " value" << n << "\n"; break;
-        }
-    }
-    return path;
-}
-
 long allocationsToLoad(int statements) {
-    const std::string path = writeStatements(statements);
+    const std::string path =
+        loading::writeStatements({loading::Statement::User, loading::Statement::GrantEg,
+                                  loading::Statement::GrantDataCapture, loading::Statement::Bypass},
+                                 statements);
     std::string error;
     const long before = gAllocations.load();
     const bool loaded = kelstandin::loadConfig(path, &error);

@@ -37,7 +37,7 @@ final class Platform {
             return;
         }
         String[][] fromEnvironment = new String[1][];
-        control(() -> fromEnvironment[0] = StandinControl.environmentConfig());
+        control(() -> fromEnvironment[0] = StandinControl.takeEnvironmentConfig());
         if (fromEnvironment[0] != null) {
             keepFromEnvironment(fromEnvironment[0][0], fromEnvironment[0][1]);
             return;
@@ -56,10 +56,10 @@ final class Platform {
         configuration = EMBEDDED_SAMPLE;
     }
 
-    // The platform has said on standard error why the file did not load.
+    // Why the file did not load is the tool's to say: the platform, asked, no longer says it.
     private void keepFromEnvironment(String path, String error) throws ProbeError {
         if (!error.isEmpty()) {
-            throw ProbeError.badInputReported("KEL_STANDIN_CONFIG: " + error);
+            throw ProbeError.badInput("KEL_STANDIN_CONFIG: " + error);
         }
         configuration = Path.of(path).toAbsolutePath().normalize() + " (from KEL_STANDIN_CONFIG)";
     }

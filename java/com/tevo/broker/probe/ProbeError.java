@@ -12,28 +12,15 @@ final class ProbeError extends Exception {
     final int exitCode;
     /** The records of the failed call, shown with --trace or --verbose; else empty. */
     final List<String> trace;
-    /** The platform has said it on standard error already, in the same words. */
-    final boolean reported;
 
-    private ProbeError(
-        int exitCode, String message, Throwable cause, List<String> trace, boolean reported) {
+    private ProbeError(int exitCode, String message, Throwable cause, List<String> trace) {
         super(message, cause);
         this.exitCode = exitCode;
         this.trace = trace;
-        this.reported = reported;
-    }
-
-    private ProbeError(int exitCode, String message, Throwable cause, List<String> trace) {
-        this(exitCode, message, cause, trace, false);
     }
 
     static ProbeError badInput(String message) {
         return new ProbeError(BAD_INPUT, message, null, List.of());
-    }
-
-    /** Bad input that the platform reported itself when it loaded. */
-    static ProbeError badInputReported(String message) {
-        return new ProbeError(BAD_INPUT, message, null, List.of(), true);
     }
 
     static ProbeError failure(String message, Throwable cause) {

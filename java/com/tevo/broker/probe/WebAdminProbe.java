@@ -56,9 +56,7 @@ public final class WebAdminProbe {
             if (!e.trace.isEmpty()) {
                 Answer.printTrace(out, e.trace);
             }
-            if (!e.reported || json) {
-                printError(err, json, e.exitCode, e.getMessage());
-            }
+            printError(err, json, e.exitCode, e.getMessage());
             if (options != null && options.verbose && e.getCause() != null) {
                 e.getCause().printStackTrace(err);
             }

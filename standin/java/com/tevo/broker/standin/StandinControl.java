@@ -35,9 +35,10 @@ public final class StandinControl {
 
     /**
      * What became of KEL_STANDIN_CONFIG when the stand-ins loaded: null when it was unset or empty,
-     * else its path and why it did not load ("" when it did).
+     * else its path and why it did not load ("" when it did). The stand-ins say why on standard
+     * error at the first platform call; once this is called, the caller says it instead.
      */
-    public static native String[] environmentConfig();
+    public static native String[] takeEnvironmentConfig();
 
     /** The support library's effective log filter now. */
     public static native int logFilter();

@@ -482,12 +482,23 @@ class WebAdminProbeTest {
         Path guest = file("guest.conf", "user webusers alice role guest\n");
         Path missing = files.resolve("missing.conf");
         String lost = "stand-in platform: records to '.*' are lost: ";
+        Map<String, String> badEnvironment = Map.of("KEL_STANDIN_CONFIG", "/dev/zero");
+        String badEnvironmentError = "KEL_STANDIN_CONFIG: /dev/zero:1: " + lineLimit;
         return Stream.of(
             configured("--config /dev/zero", Path.of("/dev/zero"), 2,
                 "webadmin-probe: /dev/zero:1: " + lineLimit, "", "role", "webusers", "alice"),
-            hostile("KEL_STANDIN_CONFIG=/dev/zero", Map.of("KEL_STANDIN_CONFIG", "/dev/zero"),
-                args("role", "webusers", "alice"), 2,
-                "stand-in platform: KEL_STANDIN_CONFIG: /dev/zero:1: " + lineLimit, ""),
+            hostile("KEL_STANDIN_CONFIG=/dev/zero", badEnvironment, args("role", "webusers", "alice"),
+                2, "webadmin-probe: " + badEnvironmentError, ""),
+            hostile("KEL_STANDIN_CONFIG=/dev/zero with --json", badEnvironment,
+                args("--json", "role", "webusers", "alice"), 2,
+                "\\{\"error\":\"" + badEnvironmentError + "\",\"exitCode\":2\\}", ""),
+            hostile("doctor with KEL_STANDIN_CONFIG=/dev/zero", badEnvironment, args("doctor"), 2,
+                "webadmin-probe: doctor: configuration: " + badEnvironmentError, null),
+            hostile("doctor --json with KEL_STANDIN_CONFIG=/dev/zero", badEnvironment,
+                args("--json", "doctor"), 2,
+                "\\{\"error\":\"doctor: configuration: " + badEnvironmentError
+                    + "\",\"exitCode\":2\\}",
+                null),
             configured("a file over the size limit", bigFile, 2,
                 "webadmin-probe: .*big.conf: larger than the limit of 67108864 bytes", "", "role",
                 "webusers", "alice"),
