@@ -2,6 +2,7 @@
 
 #include "KelLiveStrings.h"
 #include "KelStandinControl.h"
+#include "KelStringInternals.h"
 
 #include <cstring>
 #include <new>
@@ -135,4 +136,14 @@ bool std::less<KelWstring>::operator()(const KelWstring& left, const KelWstring&
             return a < b;
     }
     return leftLength < rightLength;
+}
+
+kelstandin::UnitsView kelstandin::unitsViewOf(const KelWstring& text) {
+    return UnitsView(text.c_str(), text.length());
+}
+
+// The temporary is made and assigned here, where the string's own operations
+// are inlined, so a lookup's answer costs its caller one call instead of three.
+void kelstandin::assignUnitsTo(KelWstring& into, UnitsView units) {
+    into = KelWstring(units.data(), static_cast<unsigned int>(units.size()));
 }
