@@ -46,6 +46,20 @@ void copyShortUnits(KelWchar* to, const KelWchar* from, unsigned int length) {
         copyTwoChunks<2>(to, from, size);
 }
 
+// The string's own assignment of units, for the internal operations that
+// fill a string in place. Naming a private member as the argument of an
+// explicit instantiation is allowed, and the class is the platform's
+// declaration, which cannot befriend them.
+void assignUnitsInPlace(KelWstring& into, const KelWchar* units, unsigned int length);
+
+template <void (KelWstring::*Assign)(const KelWchar*, unsigned int)>
+struct UnitsAssignment {
+    friend void assignUnitsInPlace(KelWstring& into, const KelWchar* units, unsigned int length) {
+        (into.*Assign)(units, length);
+    }
+};
+template struct UnitsAssignment<&KelWstring::assignUnits>;
+
 }  // namespace
 
 using kelstandin::Op;
@@ -142,8 +156,11 @@ kelstandin::UnitsView kelstandin::unitsViewOf(const KelWstring& text) {
     return UnitsView(text.c_str(), text.length());
 }
 
-// The temporary is made and assigned here, where the string's own operations
-// are inlined, so a lookup's answer costs its caller one call instead of three.
+// The units go straight into the string: no temporary is made, but its fault
+// point and the assignment's are reached in their order, and a temporary
+// would leave the live count as it found it.
 void kelstandin::assignUnitsTo(KelWstring& into, UnitsView units) {
-    into = KelWstring(units.data(), static_cast<unsigned int>(units.size()));
+    allocationPoint(Op::StringFromUnits);
+    allocationPoint(Op::StringAssign);
+    assignUnitsInPlace(into, units.data(), static_cast<unsigned int>(units.size()));
 }
