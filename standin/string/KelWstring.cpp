@@ -46,20 +46,6 @@ void copyShortUnits(KelWchar* to, const KelWchar* from, unsigned int length) {
         copyTwoChunks<2>(to, from, size);
 }
 
-// The string's own assignment of units, for the internal operations that
-// fill a string in place. Naming a private member as the argument of an
-// explicit instantiation is allowed, and the class is the platform's
-// declaration, which cannot befriend them.
-void assignUnitsInPlace(KelWstring& into, const KelWchar* units, unsigned int length);
-
-template <void (KelWstring::*Assign)(const KelWchar*, unsigned int)>
-struct UnitsAssignment {
-    friend void assignUnitsInPlace(KelWstring& into, const KelWchar* units, unsigned int length) {
-        (into.*Assign)(units, length);
-    }
-};
-template struct UnitsAssignment<&KelWstring::assignUnits>;
-
 }  // namespace
 
 using kelstandin::Op;
@@ -156,11 +142,18 @@ kelstandin::UnitsView kelstandin::unitsViewOf(const KelWstring& text) {
     return UnitsView(text.c_str(), text.length());
 }
 
+// The string library's own way into a string, for the internal operations.
+struct KelWstringInternals {
+    static void assign(KelWstring& into, const KelWchar* units, unsigned int length) {
+        into.assignUnits(units, length);
+    }
+};
+
 // The units go straight into the string: no temporary is made, but its fault
 // point and the assignment's are reached in their order, and a temporary
 // would leave the live count as it found it.
 void kelstandin::assignUnitsTo(KelWstring& into, UnitsView units) {
     allocationPoint(Op::StringFromUnits);
     allocationPoint(Op::StringAssign);
-    assignUnitsInPlace(into, units.data(), static_cast<unsigned int>(units.size()));
+    KelWstringInternals::assign(into, units.data(), static_cast<unsigned int>(units.size()));
 }
