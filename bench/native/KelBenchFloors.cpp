@@ -8,8 +8,9 @@
 // PhysicalFloor makes the same JNI calls and, besides, the string operations
 // that the platform's interfaces force on the method: each argument converted
 // to a KelWstring, the strings that the platform calls take, by value or by
-// reference, the answer map's nodes, the result's units read for NewString,
-// and every destruction; it asks no security manager, initialisation data or
+// reference, each made once, the answers' strings (the role value holding its
+// answer, the answer map's nodes), the result's units read for NewString, and
+// every destruction; it asks no security manager, initialisation data or
 // cache.
 #include "com_tevo_broker_bench_EmptyFloor.h"
 #include "com_tevo_broker_bench_JniFloor.h"
@@ -147,21 +148,20 @@ void (*volatile gUserLookup)(const KelWstring&, const KelWstring&, KelWstring&,
 void (*volatile gBypassRequest)(KelWstring, KelWstring, std::map<KelWstring, KelWstring>&,
                                 KelWstring) = takeRequest;
 
-// One lookup of a user's "role", with the strings that the lookup takes.
-void lookUpRole(const KelWstring& user, KelWstring& role) {
-    gUserLookup(user, KelWstring(KELW("role")), role,
-                KelWstring(static_cast<const KelWchar*>(nullptr)));
-}
-
-// The role lookups' strings, then a result of the user name's units: the
-// benchmarks script roles of the user name's length.
+// The role lookups' strings, each made once: the lookups take them by
+// reference, so one key and one empty string serve both. The role value is
+// made holding the answer, the cheapest way it can receive it: the user's own
+// role (the benchmarks script roles of the user name's length) or the generic
+// role "*". The result is made from the user name's units.
 jstring physicalRole(JNIEnv* env, jstring jData, jstring jUserName, bool generic) {
     const KelWstring userName = converted(env, jUserName);
     const KelWstring data = converted(env, jData);
-    KelWstring role;
-    lookUpRole(userName, role);
+    const KelWstring key(KELW("role"));
+    const KelWstring empty(static_cast<const KelWchar*>(nullptr));
+    KelWstring role = generic ? KelWstring(KELW("*")) : userName;
+    gUserLookup(userName, key, role, empty);
     if (generic)
-        lookUpRole(KelWstring(KELW("*")), role);
+        gUserLookup(KelWstring(KELW("*")), key, role, empty);
     const UnitsSpan result = spanOf(userName);
     return env->NewString(result.units, result.length);
 }

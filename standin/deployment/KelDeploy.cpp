@@ -12,14 +12,14 @@
 #include <memory>
 #include <tuple>
 
+using kelstandin::assignUnitsTo;
 using kelstandin::ExactTable;
 using kelstandin::Op;
-using kelstandin::stringOf;
 using kelstandin::Units;
 using kelstandin::UnitsLess;
 using kelstandin::unitsOf;
 using kelstandin::UnitsView;
-using kelstandin::viewOf;
+using kelstandin::unitsViewOf;
 
 namespace {
 
@@ -142,7 +142,8 @@ bool KelDeployManagerSecurityManager::isBrokerEGReadAuthorized(KelWstring broker
             {Op::IsBrokerEGReadAuthorized,
              {unitsOf(broker), unitsOf(executionGroup), unitsOf(user), unitsOf(role)},
              {}});
-    const QueryView query{viewOf(broker), viewOf(executionGroup), viewOf(user), viewOf(role)};
+    const QueryView query{unitsViewOf(broker), unitsViewOf(executionGroup), unitsViewOf(user),
+                          unitsViewOf(role)};
     return currentPolicy().load(std::memory_order_acquire)->brokerEGRead.find(query) != nullptr;
 }
 
@@ -156,7 +157,7 @@ bool KelDeployManagerSecurityManager::getDataAuthorization(const KelWstring& bro
                                 {read, write, administer}});
     // Only reading is ever granted.
     const auto& granted = currentPolicy().load(std::memory_order_acquire)->dataCaptureRead;
-    return read && !write && !administer && granted.find(viewOf(resource)) != nullptr;
+    return read && !write && !administer && granted.find(unitsViewOf(resource)) != nullptr;
 }
 
 KelDeployManagerCache::KelDeployManagerCache() = default;
@@ -191,6 +192,6 @@ void KelDeployManagerCache::processWebByPassRequest(webBypassRequestType type, K
                                 stringArguments(entry.first), stringArguments(entry.second));
         // A key given twice keeps the value given last.
         if (answer.size() == before)
-            placed->second = stringOf(entry.second);
+            assignUnitsTo(placed->second, entry.second);
     }
 }

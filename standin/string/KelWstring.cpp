@@ -2,6 +2,7 @@
 
 #include "KelLiveStrings.h"
 #include "KelStandinControl.h"
+#include "KelStringInternals.h"
 
 #include <cstring>
 #include <new>
@@ -135,4 +136,24 @@ bool std::less<KelWstring>::operator()(const KelWstring& left, const KelWstring&
             return a < b;
     }
     return leftLength < rightLength;
+}
+
+kelstandin::UnitsView kelstandin::unitsViewOf(const KelWstring& text) {
+    return UnitsView(text.c_str(), text.length());
+}
+
+// The string library's own way into a string, for the internal operations.
+struct KelWstringInternals {
+    static void assign(KelWstring& into, const KelWchar* units, unsigned int length) {
+        into.assignUnits(units, length);
+    }
+};
+
+// The units go straight into the string: no temporary is made, but its fault
+// point and the assignment's are reached in their order, and a temporary
+// would leave the live count as it found it.
+void kelstandin::assignUnitsTo(KelWstring& into, UnitsView units) {
+    allocationPoint(Op::StringFromUnits);
+    allocationPoint(Op::StringAssign);
+    KelWstringInternals::assign(into, units.data(), static_cast<unsigned int>(units.size()));
 }

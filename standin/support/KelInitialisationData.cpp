@@ -7,13 +7,13 @@
 #include <atomic>
 #include <memory>
 
+using kelstandin::assignUnitsTo;
 using kelstandin::Op;
-using kelstandin::stringOf;
 using kelstandin::Units;
 using kelstandin::UnitsLess;
 using kelstandin::unitsOf;
 using kelstandin::UnitsView;
-using kelstandin::viewOf;
+using kelstandin::unitsViewOf;
 
 namespace {
 
@@ -104,17 +104,17 @@ bool KelInitialisationDataBase::getWebUserNameValue(const KelWstring& user, cons
                                 {unitsOf(user), unitsOf(key), unitsOf(value), unitsOf(fallback)},
                                 {inherit}});
     const Users& users = *currentUsers().load(std::memory_order_acquire);
-    const auto section = users.entries.find(viewOf(iSection));
+    const auto section = users.entries.find(unitsViewOf(iSection));
     if (section != nullptr) {
-        const auto entry = section->find(viewOf(user));
+        const auto entry = section->find(unitsViewOf(user));
         if (entry != nullptr) {
-            const auto found = entry->find(viewOf(key));
-            value = stringOf(found != nullptr ? UnitsView(*found) : UnitsView());
+            const auto found = entry->find(unitsViewOf(key));
+            assignUnitsTo(value, found != nullptr ? UnitsView(*found) : UnitsView());
             return true;
         }
     }
     if (users.writeOnMiss)
-        value = stringOf(users.missValue);
+        assignUnitsTo(value, users.missValue);
     return false;
 }
 

@@ -3,18 +3,16 @@
 #pragma once
 
 #include "KelStandinControl.h"
+#include "KelStringInternals.h"
 #include "KelWstring.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace kelstandin {
-
-typedef std::basic_string_view<KelWchar> UnitsView;
 
 // Whether two runs of `size` bytes, at least `Chunk` and at most twice that,
 // are equal, compared as two chunks that may overlap.
@@ -111,14 +109,6 @@ private:
 
 inline Units unitsOf(const KelWstring& text) {
     return Units(text.c_str(), text.length());
-}
-
-inline UnitsView viewOf(const KelWstring& text) {
-    return UnitsView(text.c_str(), text.length());
-}
-
-inline KelWstring stringOf(UnitsView units) {
-    return KelWstring(units.data(), static_cast<unsigned int>(units.size()));
 }
 
 }  // namespace kelstandin

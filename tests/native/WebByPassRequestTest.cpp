@@ -149,6 +149,23 @@ TEST_F(WebByPassRequestTest, AnswerComesBackAsKeyValuePairsInAscendingUnitOrder)
     EXPECT_EQ(flattened(kSortedAnswer), elements(iJni, array));
 }
 
+// The cache fills the caller's map: a key it gives twice holds the value given
+// last, a long one as well as a short one.
+TEST_F(WebByPassRequestTest, AKeyGivenTwiceKeepsTheValueGivenLast) {
+    const Units longKey(40, u'k');
+    kelstandin::setBypassAnswer(kType, {{KELW("a"), KELW("first")},
+                                        {longKey, KELW("short first")},
+                                        {KELW("a"), KELW("second, longer than the first")},
+                                        {longKey, Units(30, u'v')}});
+
+    const jobjectArray array = request();
+
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(
+        flattened({{KELW("a"), KELW("second, longer than the first")}, {longKey, Units(30, u'v')}}),
+        elements(iJni, array));
+}
+
 // Many entries of random units, inserted in random order; the expected order
 // is that of std::u16string, unit by unit and unsigned.
 TEST_F(WebByPassRequestTest, ManyRandomEntriesComeBackSorted) {

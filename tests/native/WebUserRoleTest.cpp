@@ -2,6 +2,8 @@
 // generic role to the user name, and how the Java result is made.
 #include "BridgeFixture.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 namespace bridgetest {
@@ -311,6 +313,84 @@ TEST_F(WebUserRoleFailureTest, ValueLeftByFailedLookupsShowsInTheExitRecordOnly)
               capturedRecords());
     EXPECT_EQ(expectedPlatformCalls({kAlice, kStar}, {Units(), leftOver}), platformCalls());
 }
+
+struct FaultPointCase : NamedCase {
+    std::vector<std::pair<Units, Units>> roles;
+    bool missWritesAValue;
+    std::vector<Op> afterTheEntry;
+};
+
+std::vector<std::string> opNames(const std::vector<Op>& ops) {
+    std::vector<std::string> names;
+    for (const Op op : ops)
+        names.push_back(kelstandin::opName(op));
+    return names;
+}
+
+class WebUserRoleFaultPointTest : public BridgeTest,
+                                  public ::testing::WithParamInterface<FaultPointCase> {};
+
+// Every string that the call and the stand-ins make, copy or fill is a point
+// where it can fail, reached in this order: the section's copy, each lookup's
+// temporaries, and the answer a lookup writes as a string made and assigned.
+TEST_P(WebUserRoleFaultPointTest, EachStringMadeOrFilledFailsAtItsPlaceInTheCall) {
+    const FaultPointCase& param = GetParam();
+    for (const auto& [user, role] : param.roles)
+        kelstandin::setUserValue(kData, user, kRoleKey, role);
+    const Units missValue(KELW("left by a miss"));
+    if (param.missWritesAValue)
+        kelstandin::setMissValue(&missValue);
+    std::vector<Op> reached;
+    kelstandin::setHook([&](Op op) { reached.push_back(op); });
+
+    getWebUserRole(java(kData), java(kAlice));
+
+    kelstandin::setHook(nullptr);
+    const auto entry = std::find(reached.begin(), reached.end(), Op::FastEntryItem);
+    ASSERT_NE(entry, reached.end());
+    EXPECT_EQ(opNames({entry + 1, reached.end()}), opNames(param.afterTheEntry));
+}
+
+const std::vector<Op> kUntilTheUserLookup{Op::StringCopy, Op::InitialisationData,
+                                          Op::StringFromText, Op::StringFromText,
+                                          Op::GetWebUserNameValue};
+const std::vector<Op> kGenericLookup{Op::StringFromText, Op::StringFromText, Op::StringFromText,
+                                     Op::GetWebUserNameValue};
+
+std::vector<Op> joined(std::initializer_list<std::vector<Op>> parts) {
+    std::vector<Op> all;
+    for (const std::vector<Op>& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookups, WebUserRoleFaultPointTest,
+    ::testing::Values(FaultPointCase{{"UserRole"},
+                                     {{kAlice, kAdmin}},
+                                     false,
+                                     joined({kUntilTheUserLookup,
+                                             {Op::StringFromUnits, Op::StringAssign,
+                                              Op::FastTraceItem, Op::FastExitItem}})},
+                      FaultPointCase{
+                          {"GenericRoleMappedToTheUserName"},
+                          {{kStar, kStar}},
+                          false,
+                          joined({kUntilTheUserLookup,
+                                  {Op::FastTraceItem},
+                                  kGenericLookup,
+                                  {Op::StringFromUnits, Op::StringAssign, Op::FastTraceItem,
+                                   Op::StringAssign, Op::FastTraceItem, Op::FastExitItem}})},
+                      FaultPointCase{{"BothMissedWritingTheMissValue"},
+                                     {},
+                                     true,
+                                     joined({kUntilTheUserLookup,
+                                             {Op::StringFromUnits, Op::StringAssign},
+                                             {Op::FastTraceItem},
+                                             kGenericLookup,
+                                             {Op::StringFromUnits, Op::StringAssign,
+                                              Op::FastTraceItem, Op::FastExitItem}})}),
+    CaseName());
 
 struct ResultFailureCase : NamedCase {
     FakeJni::Failable failing;

@@ -3,18 +3,17 @@ package com.tevo.broker.bench;
 /**
  * WebAdminBrokerProxy's native methods as the physical floor: the JNI calls of {@link JniFloor}
  * and the platform string operations that the interfaces force (the conversions, the strings the
- * platform calls take, by value or by reference, the answer map's nodes, the destructions), with no
- * security manager, initialisation data or cache work.
+ * platform calls take, by value or by reference, each made once, the answers' strings: the role
+ * value holding its answer and the answer map's nodes, the destructions), with no security manager,
+ * initialisation data or cache work.
  */
 public final class PhysicalFloor {
     static { System.loadLibrary("WebAdminBench"); }
 
-    /**
-     * One lookup's strings; a string of the user name's units, made as the method makes its role.
-     */
+    /** One lookup's strings and the role value made holding the user's own role. */
     public native String getWebUserRole(String data, String userName);
 
-    /** The strings of the user's lookup and of the generic entry's, then the user name. */
+    /** The strings of both lookups, the key and the empty string shared, the role value "*". */
     public native String getGenericWebUserRole(String data, String userName);
 
     public native boolean _isBrokerEGReadAuthorized(
