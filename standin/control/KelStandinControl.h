@@ -8,6 +8,7 @@
 
 #include "KelPlatform.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -170,7 +171,7 @@ KEL_DEPLOY_API void setBypassAnswer(int type, const std::vector<std::pair<Units,
 KEL_DEPLOY_API void clearBypassAnswers();
 // Replaces the whole policy and every bypass answer at once.
 struct PolicyScript {
-    std::vector<std::vector<Units>> brokerEGRead;  // broker, execution group, user, role
+    std::vector<std::array<Units, 4>> brokerEGRead;  // broker, execution group, user, role
     std::vector<Units> dataCaptureRead;
     std::map<int, std::vector<std::pair<Units, Units>>> bypassAnswers;
 };

@@ -105,10 +105,7 @@ void clearBypassAnswers() {
 }
 
 void replacePolicy(const PolicyScript& script) {
-    std::vector<Query> queries;
-    queries.reserve(script.brokerEGRead.size());
-    for (const std::vector<Units>& granted : script.brokerEGRead)
-        queries.push_back({granted.at(0), granted.at(1), granted.at(2), granted.at(3)});
+    std::vector<Query> queries = script.brokerEGRead;
     std::sort(queries.begin(), queries.end(),
               [](const Query& a, const Query& b) { return QueryOrder().compare(a, b) < 0; });
     std::vector<Units> resources = script.dataCaptureRead;

@@ -8,6 +8,7 @@ import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
 import java.util.Arrays;
 import java.util.List;
+import java.util.function.Supplier;
 
 /** The stand-in platform under the library: its configuration and its trace records. */
 final class Platform {
@@ -36,10 +37,9 @@ final class Platform {
             configuration = Path.of(file).toAbsolutePath().normalize().toString();
             return;
         }
-        String[][] fromEnvironment = new String[1][];
-        control(() -> fromEnvironment[0] = StandinControl.takeEnvironmentConfig());
-        if (fromEnvironment[0] != null) {
-            keepFromEnvironment(fromEnvironment[0][0], fromEnvironment[0][1]);
+        String[] fromEnvironment = ask(StandinControl::takeEnvironmentConfig);
+        if (fromEnvironment != null) {
+            keepFromEnvironment(fromEnvironment[0], fromEnvironment[1]);
             return;
         }
         // The control reads files only, so the sample inside the jar is read from a copy.
@@ -66,20 +66,15 @@ final class Platform {
 
     /** The effective log filter level and what KEL_LOG_FILTER gave. */
     static String logFilter() throws ProbeError {
-        String[] setting = new String[2];
-        control(() -> {
-            setting[0] = Integer.toString(StandinControl.logFilter());
-            setting[1] = StandinControl.logFilterSetting();
-        });
-        return "level " + setting[0]
-            + (setting[1].isEmpty() ? " (KEL_LOG_FILTER unset)" : " (" + setting[1] + ")");
+        int level = ask(StandinControl::logFilter);
+        String setting = ask(StandinControl::logFilterSetting);
+        return "level " + level
+            + (setting.isEmpty() ? " (KEL_LOG_FILTER unset)" : " (" + setting + ")");
     }
 
     /** Where the platform writes records now. */
     static String sink() throws ProbeError {
-        String[] where = new String[1];
-        control(() -> where[0] = StandinControl.sinkDescription());
-        return where[0];
+        return ask(StandinControl::sinkDescription);
     }
 
     /** What configure loaded, for the doctor. */
@@ -94,22 +89,26 @@ final class Platform {
 
     /** The records written since startRecording, one line each. */
     List<String> stopRecording() throws ProbeError {
-        String[][] lines = new String[1][];
-        control(() -> {
-            lines[0] = StandinControl.takeRecordLines();
-            StandinControl.captureRecords(false);
-        });
-        return Arrays.asList(lines[0]);
+        String[] lines = ask(StandinControl::takeRecordLines);
+        control(() -> StandinControl.captureRecords(false));
+        return Arrays.asList(lines);
     }
 
     // The control library loads with its class; without it nothing can be configured.
-    private static void control(Runnable action) throws ProbeError {
+    private static <T> T ask(Supplier<T> question) throws ProbeError {
         try {
-            action.run();
+            return question.get();
         } catch (LinkageError e) {
             throw ProbeError.failure(
                 "cannot load the stand-in control library: " + e.getMessage(), e);
         }
+    }
+
+    private static void control(Runnable action) throws ProbeError {
+        ask(() -> {
+            action.run();
+            return null;
+        });
     }
 
     // The control's message starts with the path it read ("path:line: why",
