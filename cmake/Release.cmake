@@ -36,11 +36,44 @@ else()
   set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
 endif()
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+# A test build's archive says so in its name (…-windows-x64-mingw-test.zip).
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
+if(WEBADMIN_TEST_BUILD)
+  string(APPEND CPACK_PACKAGE_FILE_NAME -${WEBADMIN_TEST_BUILD_TAG})
+endif()
 string(TOLOWER ${CPACK_GENERATOR} archive_type)
 string(REPLACE "tgz" "tar.gz" archive_type ${archive_type})
 set(WEBADMIN_ARCHIVE ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.${archive_type})
 set(CPACK_SOURCE_GENERATOR "")
+# MSVC-style builds write the library's debug information to a PDB, which
+# crash-dump analysis needs and a deployment does not: it goes into an archive
+# of its own, …-symbols.zip, beside the release archive.
+if(MSVC)
+  install(FILES $<TARGET_PDB_FILE:WebAdminAccess> DESTINATION ${CMAKE_INSTALL_BINDIR}
+          COMPONENT symbols EXCLUDE_FROM_ALL)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Unspecified symbols)
+  set(CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
+  set(CPACK_ARCHIVE_SYMBOLS_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-symbols)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(WEBADMIN_SYMBOLS_ARCHIVE ${CPACK_PACKAGE_DIRECTORY}/${CPACK_ARCHIVE_SYMBOLS_FILE_NAME}.zip)
+endif()
+# The README's first lines say whether the archive may be deployed.
+if(WEBADMIN_TEST_BUILD)
+  set(WEBADMIN_README_TITLE "${PROJECT_NAME} ${PROJECT_VERSION}: test build, not for deployment")
+  set(WEBADMIN_README_KIND
+      "${WEBADMIN_TEST_BUILD_MARK}. It is for testing only: beside the broker's platform \
+libraries it does not load, or does not work. ${WEBADMIN_TEST_BUILD_REASONS} A release to deploy \
+is built by Microsoft's C++ compiler against the real platform (the preset `msvc-release`; \
+`docs/deploying-windows.md` in the sources).")
+else()
+  set(WEBADMIN_README_TITLE "${PROJECT_NAME} ${PROJECT_VERSION}")
+  set(WEBADMIN_README_KIND
+      "A release build, against the broker's platform libraries, by ${CMAKE_CXX_COMPILER_ID} \
+${CMAKE_CXX_COMPILER_VERSION}. To deploy it, put the library in a directory on the broker's Java \
+virtual machine's `java.library.path`, where the broker's platform libraries are found too \
+(`docs/deploying-windows.md` in the sources gives the steps and the checks).")
+endif()
 # Run on the staged files, just before they are archived.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README-deploy.md.in
                ${PROJECT_BINARY_DIR}/package/README.md @ONLY)

@@ -53,5 +53,17 @@ public:
     KelShareCount release();
 
 private:
+    // Microsoft's compiler warns that a member of an exported class has no DLL
+    // interface (C4251): a module that used the member inline would compile
+    // its own copy of std::atomic's code. The member is private and every
+    // function that touches it is exported and compiled in the library, so
+    // no module ever does; std::atomic<long> itself is all inline and lock-free.
+#if defined(_MSC_VER)
+#pragma warning(push)
+#pragma warning(disable : 4251)
+#endif
     std::atomic<KelShareCount> iShareCount;
+#if defined(_MSC_VER)
+#pragma warning(pop)
+#endif
 };

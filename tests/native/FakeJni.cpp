@@ -320,13 +320,18 @@ struct FakeJni::Installed {
 
 void FakeJni::installFunctions(JNINativeInterface_& table) {
 // MinGW's va_list is a pointer type with an attribute, which a template argument
-// drops; the traps never read their arguments.
+// drops; the traps never read their arguments. Microsoft's compiler has no
+// such warning, and no GCC pragmas (C4068).
+#if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wignored-attributes"
+#endif
 #define FAKEJNI_SLOT(name) table.name = &Trap<decltype(table.name), kSlot_##name>::call;
 #include "JniSlots.inc"
 #undef FAKEJNI_SLOT
+#if defined(__GNUC__)
 #pragma GCC diagnostic pop
+#endif
     table.GetStringChars = &Installed::GetStringChars;
     table.GetStringLength = &Installed::GetStringLength;
     table.ReleaseStringChars = &Installed::ReleaseStringChars;

@@ -1,9 +1,12 @@
-# Makes the release archive with CPack, then checks it: its files are exactly
-# those of the expected list, under one top directory named as the archive, and
-# SHA256SUMS holds the right sum of each file it carries but itself.
+# Makes the release archives with CPack (unless PACK is OFF), then checks one:
+# its files are exactly those of the expected list, under one top directory
+# (TOP, by default named as the archive), the sums file (SUMS, by default
+# SHA256SUMS) holds the right sum of each file it carries but itself, and the
+# README, if README_TITLE is given, opens with that line.
 #
 #   cmake -DBUILD_DIR=<build tree> -DCONFIG=<config> -DARCHIVE=<archive file>
-#         -DEXPECTED=<list file> -DWORK=<scratch dir> -P CheckArchive.cmake
+#         -DEXPECTED=<list file> -DWORK=<scratch dir> [-DPACK=OFF] [-DTOP=<dir>]
+#         [-DSUMS=<file>] [-DREADME_TITLE=<line>] -P CheckArchive.cmake
 cmake_minimum_required(VERSION 3.25)
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output
@@ -14,11 +17,22 @@ function(run)
   endif()
 endfunction()
 
-file(REMOVE ${ARCHIVE})
-run(${CMAKE_COMMAND} -E chdir ${BUILD_DIR} cpack -C ${CONFIG} --config CPackConfig.cmake)
-
-cmake_path(GET ARCHIVE FILENAME top)
-string(REGEX REPLACE "\\.(zip|tar\\.gz)$" "" top "${top}")
+if(NOT DEFINED PACK OR PACK)
+  file(REMOVE ${ARCHIVE})
+  run(${CMAKE_COMMAND} -E chdir ${BUILD_DIR} cpack -C ${CONFIG} --config CPackConfig.cmake)
+endif()
+if(NOT EXISTS ${ARCHIVE})
+  message(FATAL_ERROR "CPack made no ${ARCHIVE}")
+endif()
+if(NOT DEFINED SUMS)
+  set(SUMS SHA256SUMS)
+endif()
+if(DEFINED TOP)
+  set(top ${TOP})
+else()
+  cmake_path(GET ARCHIVE FILENAME top)
+  string(REGEX REPLACE "\\.(zip|tar\\.gz)$" "" top "${top}")
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${ARCHIVE} OUTPUT_VARIABLE listing
                 COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "\n" ";" entries "${listing}")
@@ -42,28 +56,34 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 run(${CMAKE_COMMAND} -E chdir ${WORK} ${CMAKE_COMMAND} -E tar xf ${ARCHIVE})
 set(root ${WORK}/${top})
-file(STRINGS ${root}/SHA256SUMS sums)
+if(DEFINED README_TITLE)
+  file(STRINGS ${root}/README.md title LIMIT_COUNT 1)
+  if(NOT title STREQUAL README_TITLE)
+    message(FATAL_ERROR "README.md opens with\n  ${title}\nnot\n  ${README_TITLE}")
+  endif()
+endif()
+file(STRINGS ${root}/${SUMS} sums)
 set(summed)
 foreach(line IN LISTS sums)
   if(NOT line MATCHES "^([0-9a-f]+)  (.+)$")
-    message(FATAL_ERROR "SHA256SUMS: not a sum line: ${line}")
+    message(FATAL_ERROR "${SUMS}: not a sum line: ${line}")
   endif()
   set(file ${CMAKE_MATCH_2})
   file(SHA256 ${root}/${file} actual)
   if(NOT actual STREQUAL CMAKE_MATCH_1)
-    message(FATAL_ERROR "SHA256SUMS: ${file} has the sum ${actual}, not ${CMAKE_MATCH_1}")
+    message(FATAL_ERROR "${SUMS}: ${file} has the sum ${actual}, not ${CMAKE_MATCH_1}")
   endif()
   list(APPEND summed ${file})
 endforeach()
 file(GLOB_RECURSE carried RELATIVE ${root} LIST_DIRECTORIES false ${root}/*)
 set(unsummed)
 foreach(file IN LISTS carried)
-  if(NOT file IN_LIST summed AND NOT file STREQUAL "SHA256SUMS" AND NOT IS_SYMLINK ${root}/${file})
+  if(NOT file IN_LIST summed AND NOT file STREQUAL SUMS AND NOT IS_SYMLINK ${root}/${file})
     list(APPEND unsummed ${file})
   endif()
 endforeach()
 if(unsummed)
-  message(FATAL_ERROR "SHA256SUMS has no sum for: ${unsummed}")
+  message(FATAL_ERROR "${SUMS} has no sum for: ${unsummed}")
 endif()
 list(LENGTH summed count)
 message(STATUS "${ARCHIVE}: ${count} files, each with its sum")

@@ -4,12 +4,15 @@
 #   cmake -DBUILD_DIR=<build tree> -DCONFIG=<config> -DWORK=<scratch dir>
 #         -DCONSUMER=<consumer source> -DSOURCE_TREE=<library source tree>
 #         -DGENERATOR=<generator> -DCXX_COMPILER=<compiler> [-DTOOLCHAIN=<file>]
-#         -DPLATFORM_LIBRARIES=<file>|<file>... -P RunConsumer.cmake -- [<emulator>...]
+#         -DTARGET_KIND=Windows|ELF -DPLATFORM_LIBRARIES=<file>|<file>...
+#         -P RunConsumer.cmake -- [<emulator>...]
 #
 # The consumer and the toolchain are copied into WORK first, so that any path
-# into SOURCE_TREE in the consumer's build comes from the package and fails.
+# into SOURCE_TREE in the consumer's build comes from the package and fails;
+# the build's paths are read through CMake's file API, whatever the generator.
 # The platform libraries are the broker's: the consumer finds them at run time
-# only, beside it on Windows, on the library path elsewhere.
+# only, beside it on Windows (a cross-build runs it under the emulator), on
+# the library path elsewhere.
 cmake_minimum_required(VERSION 3.25)
 set(emulator)
 set(in_emulator FALSE)
@@ -47,28 +50,41 @@ if(TOOLCHAIN)
   list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake
               -DWebAdminAccess_DIR=${package_dir})
 else()
-  list(GET platform_libraries 0 platform_library)
-  cmake_path(GET platform_library PARENT_PATH platform_dir)
+  list(APPEND configure -DCMAKE_PREFIX_PATH=${prefix})
+endif()
+list(GET platform_libraries 0 platform_library)
+cmake_path(GET platform_library PARENT_PATH platform_dir)
+if(TARGET_KIND STREQUAL "ELF")
   # The linker follows the library's own dependencies to the platform libraries.
-  list(APPEND configure -DCMAKE_PREFIX_PATH=${prefix}
-              -DCMAKE_EXE_LINKER_FLAGS=-Wl,-rpath-link,${platform_dir})
+  list(APPEND configure -DCMAKE_EXE_LINKER_FLAGS=-Wl,-rpath-link,${platform_dir})
 endif()
+file(WRITE ${binary}/.cmake/api/v1/query/codemodel-v2 "")
 run(${CMAKE_COMMAND} ${configure})
-run(${CMAKE_COMMAND} --build ${binary})
+run(${CMAKE_COMMAND} --build ${binary} --config ${CONFIG})
 
-file(READ ${binary}/build.ninja build_rules)
-string(REPLACE "${BUILD_DIR}" "<build>" build_rules "${build_rules}")
-string(FIND "${build_rules}" "${SOURCE_TREE}" leak)
-if(NOT leak EQUAL -1)
-  string(SUBSTRING "${build_rules}" ${leak} 200 around)
-  message(FATAL_ERROR "the consumer's build reaches into the source tree: ${around}")
+file(GLOB replies ${binary}/.cmake/api/v1/reply/*.json)
+foreach(reply IN LISTS replies)
+  file(READ ${reply} paths)
+  string(REPLACE "${BUILD_DIR}" "<build>" paths "${paths}")
+  string(FIND "${paths}" "${SOURCE_TREE}" leak)
+  if(NOT leak EQUAL -1)
+    string(SUBSTRING "${paths}" ${leak} 200 around)
+    message(FATAL_ERROR "the consumer's build reaches into the source tree: ${around}")
+  endif()
+endforeach()
+
+# Where the generator put it: a multi-configuration one adds a directory.
+file(GLOB_RECURSE consumer LIST_DIRECTORIES false
+     ${binary}/webadmin_consumer ${binary}/webadmin_consumer.exe)
+list(FILTER consumer EXCLUDE REGEX "/CMakeFiles/")
+if(NOT consumer)
+  message(FATAL_ERROR "the consumer's build made no webadmin_consumer in ${binary}")
 endif()
-
-if(TOOLCHAIN)
+cmake_path(GET consumer PARENT_PATH consumer_dir)
+if(TARGET_KIND STREQUAL "Windows")
   file(GLOB dlls ${prefix}/bin/*.dll)
-  file(COPY ${dlls} ${platform_libraries} DESTINATION ${binary})
-  run(${emulator} ${binary}/webadmin_consumer.exe)
+  file(COPY ${dlls} ${platform_libraries} DESTINATION ${consumer_dir})
 else()
   set(ENV{LD_LIBRARY_PATH} "${platform_dir}:$ENV{LD_LIBRARY_PATH}")
-  run(${binary}/webadmin_consumer)
 endif()
+run(${emulator} ${consumer})

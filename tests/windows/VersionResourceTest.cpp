@@ -60,6 +60,19 @@ TEST_F(VersionResource, CarriesTheProjectVersion) {
     EXPECT_EQ(text(L"ProductVersion"), WEBADMIN_VERSION);
 }
 
+// Built against our declarations: Windows shows the file as a special build,
+// and says which compiler built it against what.
+TEST_F(VersionResource, MarksATestBuild) {
+    const VS_FIXEDFILEINFO* fixed = fixedInfo();
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_NE(fixed->dwFileFlags & VS_FF_SPECIALBUILD, 0u);
+    EXPECT_NE(fixed->dwFileFlagsMask & VS_FF_SPECIALBUILD, 0u);
+    const std::wstring mark = text(L"SpecialBuild");
+    EXPECT_EQ(mark.rfind(L"Test build, not for deployment: built by ", 0), 0u) << mark.c_str();
+    EXPECT_NE(mark.find(WEBADMIN_COMPILER), std::wstring::npos) << mark.c_str();
+    EXPECT_NE(mark.find(L"against the stand-in declarations"), std::wstring::npos) << mark.c_str();
+}
+
 TEST_F(VersionResource, NamesTheProductAndTheFile) {
     EXPECT_EQ(text(L"ProductName"), L"WebAdminAccess");
     EXPECT_EQ(text(L"OriginalFilename"), L"WebAdminAccess.dll");
