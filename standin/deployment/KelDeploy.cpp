@@ -2,12 +2,12 @@
 // policy names, and a cache that answers bypass requests from a script.
 #include "KelDeploy.h"
 
+#include "KelPublished.h"
 #include "KelRecords.h"
 #include "KelUnits.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -50,17 +50,17 @@ struct Policy {
 
 // Replaced whole by the control functions, read without a lock by queries.
 // Made on first use: the configuration file may be read at load time.
-std::atomic<const Policy*>& currentPolicy() {
-    static std::atomic<const Policy*> policy{new Policy()};
+kelstandin::Published<Policy>& currentPolicy() {
+    static kelstandin::Published<Policy> policy;
     return policy;
 }
 
 std::unique_ptr<Policy> editablePolicy() {
-    return std::make_unique<Policy>(*currentPolicy().load());
+    return currentPolicy().copy();
 }
 
 void publish(std::unique_ptr<Policy> policy) {
-    delete currentPolicy().exchange(policy.release());
+    currentPolicy().replace(std::move(policy));
 }
 
 // The arguments that make a KelWstring of `units` in place.
@@ -141,7 +141,7 @@ bool KelDeployManagerSecurityManager::isBrokerEGReadAuthorized(KelWstring broker
              {}});
     const QueryView query{unitsViewOf(broker), unitsViewOf(executionGroup), unitsViewOf(user),
                           unitsViewOf(role)};
-    return currentPolicy().load(std::memory_order_acquire)->brokerEGRead.find(query) != nullptr;
+    return currentPolicy().load()->brokerEGRead.find(query) != nullptr;
 }
 
 bool KelDeployManagerSecurityManager::getDataAuthorization(const KelWstring& broker,
@@ -153,8 +153,9 @@ bool KelDeployManagerSecurityManager::getDataAuthorization(const KelWstring& bro
                                 {unitsOf(broker), unitsOf(resource)},
                                 {read, write, administer}});
     // Only reading is ever granted.
-    const auto& granted = currentPolicy().load(std::memory_order_acquire)->dataCaptureRead;
-    return read && !write && !administer && granted.find(unitsViewOf(resource)) != nullptr;
+    const auto policy = currentPolicy().load();
+    return read && !write && !administer &&
+           policy->dataCaptureRead.find(unitsViewOf(resource)) != nullptr;
 }
 
 KelDeployManagerCache::KelDeployManagerCache() = default;
@@ -176,7 +177,8 @@ void KelDeployManagerCache::processWebByPassRequest(webBypassRequestType type, K
         call.number = static_cast<long long>(type);
         kelstandin::recordCall(std::move(call));
     }
-    const Policy& policy = *currentPolicy().load(std::memory_order_acquire);
+    const auto held = currentPolicy().load();
+    const Policy& policy = *held;
     const auto script = policy.bypassAnswers.find(static_cast<int>(type));
     if (script == policy.bypassAnswers.end())
         return;

@@ -1,10 +1,10 @@
 // Initialisation data of the stand-in: web users and their key/value entries,
 // kept per section. The section is only a name in the store, never a path.
+#include "KelPublished.h"
 #include "KelRecords.h"
 #include "KelUnits.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 
 using kelstandin::assignUnitsTo;
@@ -29,17 +29,17 @@ struct Users {
 
 // Replaced whole by the control functions, read without a lock by lookups.
 // Made on first use: the configuration file may be read at load time.
-std::atomic<const Users*>& currentUsers() {
-    static std::atomic<const Users*> users{new Users()};
+kelstandin::Published<Users>& currentUsers() {
+    static kelstandin::Published<Users> users;
     return users;
 }
 
 void publish(std::unique_ptr<Users> users) {
-    delete currentUsers().exchange(users.release());
+    currentUsers().replace(std::move(users));
 }
 
 std::unique_ptr<Users> editableUsers() {
-    return std::make_unique<Users>(*currentUsers().load());
+    return currentUsers().copy();
 }
 
 }  // namespace
@@ -103,7 +103,8 @@ bool KelInitialisationDataBase::getWebUserNameValue(const KelWstring& user, cons
         kelstandin::recordCall({Op::GetWebUserNameValue,
                                 {unitsOf(user), unitsOf(key), unitsOf(value), unitsOf(fallback)},
                                 {inherit}});
-    const Users& users = *currentUsers().load(std::memory_order_acquire);
+    const auto held = currentUsers().load();
+    const Users& users = *held;
     const auto section = users.entries.find(unitsViewOf(iSection));
     if (section != nullptr) {
         const auto entry = section->find(unitsViewOf(user));
