@@ -4,8 +4,9 @@
 # RELRO with immediate binding, a non-executable stack, stack protectors and
 # the checked forms of the C library's string and memory functions. The
 # sanitizer and fuzz builds instrument the code themselves and take none of
-# it. tests/hardening reads the result from the built files.
-if(NOT WEBADMIN_SANITIZER STREQUAL "" OR WEBADMIN_FUZZ)
+# it, nor does the coverage build. tests/hardening reads the result from the
+# built files.
+if(WEBADMIN_INSTRUMENTED)
   return()
 endif()
 

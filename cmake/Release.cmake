@@ -46,17 +46,15 @@ string(REPLACE "tgz" "tar.gz" archive_type ${archive_type})
 set(WEBADMIN_ARCHIVE ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.${archive_type})
 set(CPACK_SOURCE_GENERATOR "")
 # MSVC-style builds write the library's debug information to a PDB, which
-# crash-dump analysis needs and a deployment does not: it goes into an archive
-# of its own, …-symbols.zip, beside the release archive.
+# crash-dump analysis needs and a deployment does not: once the release
+# archive is made, the PDB goes into an archive of its own, …-symbols.zip,
+# which unpacks beside the DLL.
 if(MSVC)
-  install(FILES $<TARGET_PDB_FILE:WebAdminAccess> DESTINATION ${CMAKE_INSTALL_BINDIR}
-          COMPONENT symbols EXCLUDE_FROM_ALL)
-  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_ALL Unspecified symbols)
-  set(CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
-  set(CPACK_ARCHIVE_SYMBOLS_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-symbols)
-  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  set(WEBADMIN_SYMBOLS_ARCHIVE ${CPACK_PACKAGE_DIRECTORY}/${CPACK_ARCHIVE_SYMBOLS_FILE_NAME}.zip)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/package/symbols-$<CONFIG>.txt
+       CONTENT "$<TARGET_PDB_FILE:WebAdminAccess>")
+  set(CPACK_WEBADMIN_SYMBOLS_LIST ${PROJECT_BINARY_DIR}/package/symbols-)
+  set(CPACK_WEBADMIN_DEFAULT_CONFIG ${CMAKE_BUILD_TYPE})
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ReleaseSymbols.cmake)
 endif()
 # The README's first lines say whether the archive may be deployed.
 if(WEBADMIN_TEST_BUILD)

@@ -55,3 +55,23 @@ if(WEBADMIN_SANITIZER STREQUAL "address")
       "LD_PRELOAD=set:${asan_runtime}:${stdc++_runtime}"
       "ASAN_OPTIONS=set:detect_leaks=0:handle_segv=0")
 endif()
+
+# Coverage (preset coverage, GCC): every counter updated atomically, since the
+# tests call from many threads at once; tests/coverage writes the report.
+option(WEBADMIN_COVERAGE "Build with gcc's coverage counters for a coverage report" OFF)
+if(WEBADMIN_COVERAGE)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT WEBADMIN_SANITIZER STREQUAL "" OR WEBADMIN_FUZZ)
+    message(FATAL_ERROR "WEBADMIN_COVERAGE needs gcc, and no sanitizer or fuzzing")
+  endif()
+  add_compile_options(--coverage -fprofile-update=atomic)
+  add_link_options(--coverage)
+endif()
+
+# A build whose code is instrumented is tested for what it instruments: it is
+# not hardened, and runs neither memcheck nor instruction counts, nor the
+# checks of the release and of other builds.
+if(NOT WEBADMIN_SANITIZER STREQUAL "" OR WEBADMIN_FUZZ OR WEBADMIN_COVERAGE)
+  set(WEBADMIN_INSTRUMENTED ON)
+else()
+  set(WEBADMIN_INSTRUMENTED OFF)
+endif()

@@ -8,3 +8,5 @@ WEBADMIN_TEST_PACKAGES=(googletest libgtest-dev junit5 libasan8 libubsan1 libtsa
 WEBADMIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The Windows leg: the MinGW-w64 cross compiler and Wine to run its tests.
 WEBADMIN_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64)
+# The coverage leg: gcovr writes the report.
+WEBADMIN_COVERAGE_PACKAGES=(gcovr)

@@ -70,6 +70,14 @@ KEL_STRING_API void failOp(Op op, int occurrence = 1);
 // As failOp, but the operation throws a plain std::exception, neither
 // std::bad_alloc nor the platform's, whose what() holds `what` byte for byte.
 KEL_STRING_API void failOpWithStdException(Op op, const std::string& what, int occurrence = 1);
+// As failOp, but the operation throws a ForeignFailure, which derives from
+// nothing: what a library written in another style might throw.
+struct ForeignFailure {
+    Op op;
+};
+KEL_STRING_API void failOpWithForeignException(Op op, int occurrence = 1);
+// What an armed operation throws.
+enum class Thrown { Platform, StdException, Foreign };
 KEL_STRING_API long faultPointsPassed();
 KEL_STRING_API long faultsInjected();
 // Live KelWstring objects made or released while instrumented.

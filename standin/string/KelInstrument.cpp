@@ -21,7 +21,7 @@ struct FaultPlan {
     bool opArmed = false;
     Op op = Op::StringFromUnits;
     int remaining = 0;
-    bool opThrowsStdException = false;
+    kelstandin::Thrown opThrows = kelstandin::Thrown::Platform;
     std::string what;
     std::function<void(Op)> hook;
     std::vector<Call> calls;
@@ -82,23 +82,27 @@ void failAtPoint(long n) {
 
 namespace {
 
-void armOp(Op op, int occurrence, bool throwsStdException, const std::string& what) {
+void armOp(Op op, int occurrence, Thrown thrown, const std::string& what) {
     std::lock_guard<std::mutex> lock(gMutex);
     gPlan.opArmed = occurrence > 0;
     gPlan.op = op;
     gPlan.remaining = occurrence;
-    gPlan.opThrowsStdException = throwsStdException;
+    gPlan.opThrows = thrown;
     gPlan.what = what;
 }
 
 }  // namespace
 
 void failOp(Op op, int occurrence) {
-    armOp(op, occurrence, false, std::string());
+    armOp(op, occurrence, Thrown::Platform, std::string());
 }
 
 void failOpWithStdException(Op op, const std::string& what, int occurrence) {
-    armOp(op, occurrence, true, what);
+    armOp(op, occurrence, Thrown::StdException, what);
+}
+
+void failOpWithForeignException(Op op, int occurrence) {
+    armOp(op, occurrence, Thrown::Foreign, std::string());
 }
 
 long faultPointsPassed() {
@@ -143,16 +147,18 @@ bool instrumentedFaultPoint(Op op) {
         gPlan.failAt = 0;
         fail = true;
     }
-    bool throwStdException = false;
+    Thrown thrown = Thrown::Platform;
     if (gPlan.opArmed && gPlan.op == op && --gPlan.remaining == 0) {
         gPlan.opArmed = false;
         fail = true;
-        throwStdException = gPlan.opThrowsStdException;
+        thrown = gPlan.opThrows;
     }
     if (fail)
         ++gPlan.injected;
-    if (throwStdException)
+    if (thrown == Thrown::StdException)
         throw std::runtime_error(gPlan.what);
+    if (thrown == Thrown::Foreign)
+        throw ForeignFailure{op};
     return fail;
 }
 

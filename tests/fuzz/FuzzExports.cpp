@@ -1,6 +1,6 @@
 // libFuzzer target: the four native methods through the fake JNIEnv. The
 // input chooses the method, the trace gate, every argument (arbitrary UTF-16:
-// NUL units, lone surrogates, lengths up to 128 Ki units, null), the request
+// NUL units, lone surrogates, lengths up to 4 Ki units, null), the request
 // type, the stand-ins' answers (users and roles, policy, bypass entries) and
 // now and then one failing JNI call or platform operation.
 //
@@ -33,7 +33,9 @@ using kelstandin::Units;
 using Argument = std::optional<Units>;
 
 constexpr int kShortMagnitude = 6;
-constexpr int kLongestMagnitude = 17;
+// Past the inline buffer of a KelWstring and the bound of a failure's message,
+// a longer string reaches no other code, only costs its copies and escapes.
+constexpr int kLongestMagnitude = 12;
 
 [[noreturn]] void broken(const std::string& what) {
     std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
@@ -46,7 +48,7 @@ void require(bool holds, const char* what) {
 }
 
 // Short strings mostly; one in sixteen of a length of any order of magnitude
-// up to 128 Ki units. The units repeat a pattern of up to 24 units from the input.
+// up to 4 Ki units. The units repeat a pattern of up to 24 units from the input.
 Units fuzzedUnits(FuzzedDataProvider& in) {
     const int magnitude = in.ConsumeIntegralInRange(0, 15) == 0
                               ? in.ConsumeIntegralInRange(0, kLongestMagnitude)
@@ -126,32 +128,32 @@ Script scriptedAnswers(FuzzedDataProvider& in, const Input& call) {
     std::vector<Units> known{Units(KELW("*")), Units()};
     for (const Argument& argument : call.arguments)
         known.push_back(orEmpty(argument));
+    // Each store is replaced whole, once: building it entry by entry would
+    // copy it for every entry.
     Script script;
-    kelstandin::clearUsers();
-    kelstandin::clearPolicy();
-    kelstandin::clearBypassAnswers();
-    for (int users = in.ConsumeIntegralInRange(0, 4); users > 0; --users) {
-        const Units section = reusedOrNew(in, known), user = reusedOrNew(in, known),
-                    role = reusedOrNew(in, known);
-        kelstandin::setUserValue(section, user, KELW("role"), role);
-        script.roles[section][user] = role;
+    std::vector<kelstandin::UserEntry> users;
+    for (int n = in.ConsumeIntegralInRange(0, 4); n > 0; --n) {
+        users.push_back({reusedOrNew(in, known), reusedOrNew(in, known), Units(KELW("role")),
+                         reusedOrNew(in, known)});
+        script.roles[users.back().section][users.back().user] = users.back().value;
     }
+    kelstandin::replaceUsers(users);
     const Units miss = fuzzedUnits(in);
     kelstandin::setMissValue(in.ConsumeBool() ? &miss : nullptr);
+    kelstandin::PolicyScript policy;
     if (in.ConsumeBool()) {
         std::vector<Units> asked;
         for (const Argument& argument : call.arguments)
             asked.push_back(orEmpty(argument));
         asked.resize(4);
-        kelstandin::grantBrokerEGRead(asked[0], asked[1], asked[2], asked[3]);
+        policy.brokerEGRead.push_back({asked[0], asked[1], asked[2], asked[3]});
         script.brokerEGRead.insert(asked);
     }
     if (in.ConsumeBool()) {
-        const Units resource = reusedOrNew(in, known);
-        kelstandin::grantDataCaptureRead(resource);
-        script.dataCaptureRead.insert(resource);
+        policy.dataCaptureRead.push_back(reusedOrNew(in, known));
+        script.dataCaptureRead.insert(policy.dataCaptureRead.back());
     }
-    std::vector<std::pair<Units, Units>> entries;
+    std::vector<std::pair<Units, Units>>& entries = policy.bypassAnswers[call.requestType];
     for (int n = in.ConsumeIntegralInRange(0, 6); n > 0; --n) {
         std::vector<Units> keys;
         for (const auto& entry : entries)
@@ -159,7 +161,7 @@ Script scriptedAnswers(FuzzedDataProvider& in, const Input& call) {
         entries.emplace_back(reusedOrNew(in, keys), fuzzedUnits(in));
         script.bypass[entries.back().first] = entries.back().second;
     }
-    kelstandin::setBypassAnswer(call.requestType, entries);
+    kelstandin::replacePolicy(policy);
     return script;
 }
 
@@ -311,7 +313,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::TestPartResultArray jniRulesBroken;
     const testing::ScopedFakeTestPartResultReporter reporter(
         testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &jniRulesBroken);
-    FakeJni jni;
+    // One fake for the whole run, as new for every input.
+    static FakeJni jni;
+    jni.reset();
     std::vector<jstring> arguments;
     for (const Argument& argument : call.arguments)
         arguments.push_back(argument ? jni.newString(*argument) : nullptr);

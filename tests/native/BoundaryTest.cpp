@@ -46,6 +46,7 @@ struct RaiseCase : NamedCase {
     std::string message;
     // When set, the operation throws a plain std::exception with this what().
     const char* plainWhat = nullptr;
+    kelstandin::Thrown thrown = kelstandin::Thrown::Platform;
 };
 
 std::string injected(Op op) {
@@ -146,7 +147,18 @@ const RaiseCase kRaiseCases[] = {
      "a\x1F"
      "b c~d\x7F"
      "e\xC3\xA9"
-     "f\xFF"},
+     "f\xFF",
+     kelstandin::Thrown::StdException},
+    // A type that derives from nothing is stopped all the same.
+    {{"ForeignException"},
+     Method::BrokerEGRead,
+     Op::IsBrokerEGReadAuthorized,
+     1,
+     true,
+     kRuntime,
+     "unknown native exception",
+     nullptr,
+     kelstandin::Thrown::Foreign},
 };
 
 class RaiseTest : public QueryTest, public ::testing::WithParamInterface<RaiseCase> {};
@@ -156,10 +168,15 @@ TEST_P(RaiseTest, BecomesAPendingJavaExceptionWithoutAnExitRecord) {
     kelstandin::grantBrokerEGRead(Units(KELW("b")), Units(KELW("g")), Units(KELW("u")),
                                   Units(KELW("r")));
     kelstandin::grantDataCaptureRead(Units(KELW("resource")));
-    if (param.plainWhat != nullptr)
-        kelstandin::failOpWithStdException(param.op, param.plainWhat, param.occurrence);
-    else
-        kelstandin::failOp(param.op, param.occurrence);
+    switch (param.thrown) {
+        case kelstandin::Thrown::Platform: kelstandin::failOp(param.op, param.occurrence); break;
+        case kelstandin::Thrown::StdException:
+            kelstandin::failOpWithStdException(param.op, param.plainWhat, param.occurrence);
+            break;
+        case kelstandin::Thrown::Foreign:
+            kelstandin::failOpWithForeignException(param.op, param.occurrence);
+            break;
+    }
 
     const jboolean answer = ask(param.query);
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,7 +24,16 @@ namespace {
 using kelstandin::Units;
 
 constexpr int kCallers = 8;
+// Fewer in a build with coverage counters, which every thread updates
+// atomically: there the rounds only need to run, not to meet each other often.
+#if defined(WEBADMIN_CONCURRENT_ROUNDS)
+constexpr int kRounds = WEBADMIN_CONCURRENT_ROUNDS;
+#else
 constexpr int kRounds = 400;
+#endif
+// Between two changes of the gate or the stores, so that the callers run
+// between them rather than wait for a spinning thread.
+constexpr std::chrono::microseconds kBetweenChanges{20};
 
 Units units(const std::string& text) {
     return kelstandin::fromUtf8(text);
@@ -72,12 +82,12 @@ void callRound(FakeJni& jni, const CallerWorld& world, int t, const CallerWorld&
     const auto call = [&jni](Method method, const std::vector<jstring>& strings, jint type = 0) {
         return callNativeMethod(&jni, method, strings, type);
     };
-    const Answer role = call(Method::WebUserRole, {jni.newString(world.section),
-                                                   jni.newString(world.user)});
+    const Answer role =
+        call(Method::WebUserRole, {jni.newString(world.section), jni.newString(world.user)});
     ASSERT_NE(role.object, nullptr);
     EXPECT_EQ(jni.unitsOf(role.object), world.role);
-    const Answer noRole = call(Method::WebUserRole, {jni.newString(world.section),
-                                                     jni.newString(other.user)});
+    const Answer noRole =
+        call(Method::WebUserRole, {jni.newString(world.section), jni.newString(other.user)});
     ASSERT_NE(noRole.object, nullptr);
     EXPECT_EQ(jni.unitsOf(noRole.object), Units());
 
@@ -94,9 +104,8 @@ void callRound(FakeJni& jni, const CallerWorld& world, int t, const CallerWorld&
               JNI_FALSE);
 
     const Answer bypass =
-        call(Method::WebByPassRequest, {jni.newString(world.broker), jni.newString(world.group),
-                                        nullptr},
-             t);
+        call(Method::WebByPassRequest,
+             {jni.newString(world.broker), jni.newString(world.group), nullptr}, t);
     ASSERT_NE(bypass.object, nullptr);
     const std::vector<jobject>& elements = jni.elementsOf(static_cast<jobjectArray>(bypass.object));
     ASSERT_EQ(elements.size(), 2 * world.bypass.size());
@@ -146,15 +155,19 @@ TEST_F(ConcurrentCallsTest, EveryCallerGetsItsOwnAnswersWhileTheGateFlipsAndStor
             running.fetch_sub(1);
         });
     }
-    int flips = 0;
-    int replacements = 0;
+    long flips = 0;
+    long replacements = 0;
     std::thread gate([&] {
-        for (; running.load() > 0; ++flips)
+        for (; running.load() > 0; ++flips) {
             kelstandin::setLogFilter(flips % 2 == 0 ? KelLog::kTrace : KelLog::kWarning);
+            std::this_thread::sleep_for(kBetweenChanges);
+        }
     });
     std::thread stores([&] {
-        for (; running.load() > 0; ++replacements)
+        for (; running.load() > 0; ++replacements) {
             replaceStores(worlds);
+            std::this_thread::sleep_for(kBetweenChanges);
+        }
     });
     for (std::thread& thread : threads)
         thread.join();

@@ -71,6 +71,19 @@ FakeJni::FakeJni() {
 
 FakeJni::~FakeJni() = default;
 
+void FakeJni::reset() {
+    iStrings.clear();
+    iClasses.clear();
+    iArrays.clear();
+    iThrowables.clear();
+    iHeld.clear();
+    iReleased.clear();
+    iPending.reset();
+    iCalls.clear();
+    iPlan = FaultPlan();
+    iFaultsInjected = 0;
+}
+
 // ---- Java objects ---------------------------------------------------------
 
 jstring FakeJni::newString(const Units& units) {

@@ -58,6 +58,8 @@ public:
     ~FakeJni();
     FakeJni(const FakeJni&) = delete;
     FakeJni& operator=(const FakeJni&) = delete;
+    // As new, keeping the memory it has: every object it gave is gone.
+    void reset();
 
     // ---- Java objects owned by the fake ----
     jstring newString(const kelstandin::Units& units);

@@ -128,7 +128,8 @@ TEST(KelSharedAcrossModules, DerivedObjectIsSharedAndDeletedThroughTheBase) {
     std::unique_ptr<KelShared> object = std::make_unique<Derived>(destroyed);
     EXPECT_EQ(object->share(), 1);
     EXPECT_EQ(object->share(), 2);
-    EXPECT_EQ(typeid(*object), typeid(Derived));
+    const KelShared& base = *object;
+    EXPECT_EQ(typeid(base), typeid(Derived));
     EXPECT_NE(dynamic_cast<Derived*>(object.get()), nullptr);
 
     // Deleted with the count at 2: the destructor ignores it.
