@@ -3,10 +3,12 @@
 # Microsoft's compiler.
 WEBADMIN_BUILD_PACKAGES=(g++ cmake ninja-build openjdk-17-jdk-headless)
 WEBADMIN_TEST_PACKAGES=(googletest libgtest-dev junit5 libasan8 libubsan1 libtsan2 valgrind
-                        clang clang-tools lld llvm)
+                        clang clang-tools lld llvm python3)
 # The fuzz leg: clang with libFuzzer and the sanitizer runtimes.
 WEBADMIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The Windows leg: the MinGW-w64 cross compiler and Wine to run its tests.
 WEBADMIN_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64)
 # The coverage leg: gcovr writes the report.
 WEBADMIN_COVERAGE_PACKAGES=(gcovr)
+# The benchmarks: callgrind counts instructions, gnuplot draws the plots.
+WEBADMIN_BENCH_PACKAGES=(valgrind python3 gnuplot-nox)

@@ -150,9 +150,6 @@ KEL_SUPPORT_API std::string formatRecord(const Record& record);
 // Outside UTF-8 text for a message: escaped as in a record, without the quotes,
 // and cut after `most` characters, so that it shows as part of one short line.
 KEL_SUPPORT_API std::string shownText(const std::string& text, std::size_t most);
-// One integer syntax for every level and request type: an optional sign, then
-// ASCII digits only, within the range of int.
-KEL_SUPPORT_API bool parseInt32(const std::string& text, int& value);
 
 // ---- support library: initialisation data ----------------------------------
 
@@ -202,8 +199,23 @@ struct EnvironmentConfig {
 };
 KEL_DEPLOY_API EnvironmentConfig takeEnvironmentConfig();
 
-// UTF-8 to UTF-16 and back, for scripts and configuration files.
+// ---- the text layer: one UTF-8, one integer syntax, one escaping rule ------
+
+// Strict UTF-8 (no overlong forms, surrogates, code points above U+10FFFF or
+// cut sequences), for text whose caller says what is wrong with it: false at
+// the first ill-formed sequence, whose byte offset goes to *at.
+KEL_STRING_API bool decodeUtf8(const std::string& text, Units& units, std::size_t* at = nullptr);
+// For text that is only shown or compared: each ill-formed byte is U+FFFD.
 KEL_STRING_API Units fromUtf8(const std::string& text);
+// A lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
 KEL_STRING_API std::string toUtf8(const Units& units);
+// Whether a UTF-16 unit must be shown escaped wherever outside text is shown:
+// control characters, C1, line and paragraph separators, the direction
+// marks, embeddings, overrides and isolates, and surrogates (a pair is shown
+// as the character it makes). The tool's escaping is held to the same set.
+KEL_STRING_API bool disguises(unsigned long unit);
+// One integer syntax for every level and request type: an optional sign, then
+// ASCII digits only, within the range of int.
+KEL_STRING_API bool parseInt32(const std::string& text, int& value);
 
 }  // namespace kelstandin

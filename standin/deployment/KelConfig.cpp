@@ -52,49 +52,16 @@ bool splitFields(const std::string& text, std::vector<std::string>& fields, std:
     }
 }
 
-// The length of the well-formed UTF-8 sequence at `i`, or 0: no overlong
-// forms, no surrogates, nothing above U+10FFFF.
-std::size_t sequenceLength(const std::string& text, std::size_t i) {
-    const auto byte = [&text](std::size_t at) {
-        return at < text.size() ? static_cast<unsigned char>(text[at]) : 0u;
-    };
-    const unsigned lead = byte(i);
-    if (lead < 0x80)
-        return 1;
-    const auto continuation = [&](std::size_t at, unsigned low, unsigned high) {
-        return byte(at) >= low && byte(at) <= high;
-    };
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return continuation(i + 1, 0x80, 0xBF) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
-        return continuation(i + 1, low, high) && continuation(i + 2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-        return continuation(i + 1, low, high) && continuation(i + 2, 0x80, 0xBF) &&
-                       continuation(i + 3, 0x80, 0xBF)
-                   ? 4
-                   : 0;
-    }
-    return 0;
-}
-
 bool checkUtf8(const std::string& text, std::string& why) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = sequenceLength(text, i);
-        if (length == 0) {
-            char byte[8];
-            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[i]));
-            why = std::string("not valid UTF-8 (byte ") + byte + " at column " +
-                  std::to_string(i + 1) + ")";
-            return false;
-        }
-        i += length;
-    }
-    return true;
+    Units units;
+    std::size_t at = 0;
+    if (decodeUtf8(text, units, &at))
+        return true;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[at]));
+    why = std::string("not valid UTF-8 (byte ") + byte + " at column " + std::to_string(at + 1) +
+          ")";
+    return false;
 }
 
 bool checkStatement(const std::vector<std::string>& fields, std::string& why) {

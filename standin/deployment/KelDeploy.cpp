@@ -141,7 +141,7 @@ bool KelDeployManagerSecurityManager::isBrokerEGReadAuthorized(KelWstring broker
              {}});
     const QueryView query{unitsViewOf(broker), unitsViewOf(executionGroup), unitsViewOf(user),
                           unitsViewOf(role)};
-    return currentPolicy().load()->brokerEGRead.find(query) != nullptr;
+    return currentPolicy().read()->brokerEGRead.find(query) != nullptr;
 }
 
 bool KelDeployManagerSecurityManager::getDataAuthorization(const KelWstring& broker,
@@ -153,7 +153,7 @@ bool KelDeployManagerSecurityManager::getDataAuthorization(const KelWstring& bro
                                 {unitsOf(broker), unitsOf(resource)},
                                 {read, write, administer}});
     // Only reading is ever granted.
-    const auto policy = currentPolicy().load();
+    const auto policy = currentPolicy().read();
     return read && !write && !administer &&
            policy->dataCaptureRead.find(unitsViewOf(resource)) != nullptr;
 }
@@ -177,7 +177,7 @@ void KelDeployManagerCache::processWebByPassRequest(webBypassRequestType type, K
         call.number = static_cast<long long>(type);
         kelstandin::recordCall(std::move(call));
     }
-    const auto held = currentPolicy().load();
+    const auto held = currentPolicy().read();
     const Policy& policy = *held;
     const auto script = policy.bypassAnswers.find(static_cast<int>(type));
     if (script == policy.bypassAnswers.end())

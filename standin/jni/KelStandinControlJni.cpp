@@ -2,13 +2,15 @@
 // control API, for tests and tools that run in a JVM. Test-only.
 //
 // Strings cross unit for unit (GetStringChars/NewString with explicit
-// lengths). Every method runs inside `guarded`, so no C++ exception reaches
+// lengths). Every method runs inside `withinControlBoundary`, so no C++ exception reaches
 // the JVM, and every local reference made in a loop is deleted in the loop,
 // so no call outgrows the JVM's local reference capacity.
 #include "com_tevo_broker_standin_StandinControl.h"
 
+#include "KelLocalRef.h"
 #include "KelScopedStringChars.h"
 #include "KelStandinControl.h"
+#include "KelThrowByName.h"
 
 #include <jni.h>
 
@@ -40,32 +42,14 @@ Refusal badArgument(const std::string& message) {
     return {"java/lang/IllegalArgumentException", message};
 }
 
-// Deletes a local reference when it goes. A null reference from the JVM
-// means that it has raised, so it is not accepted.
+// A local reference the JVM gave; a null one means that it has raised, which
+// the control boundary then reports.
 template <typename Reference>
-class LocalRef {
-public:
-    LocalRef(JNIEnv* env, Reference reference) : iEnv(env), iReference(reference) {
-        if (reference == nullptr)
-            throw JavaExceptionPending();
-    }
-    ~LocalRef() {
-        if (iReference != nullptr)
-            iEnv->DeleteLocalRef(iReference);
-    }
-    LocalRef(LocalRef&& other) noexcept
-        : iEnv(other.iEnv), iReference(std::exchange(other.iReference, nullptr)) {}
-    LocalRef(const LocalRef&) = delete;
-    LocalRef& operator=(const LocalRef&) = delete;
-
-    Reference get() const { return iReference; }
-    // Hands the reference to the Java caller.
-    Reference release() { return std::exchange(iReference, nullptr); }
-
-private:
-    JNIEnv* iEnv;
-    Reference iReference;
-};
+KelLocalRef<Reference> checkedRef(JNIEnv* env, Reference reference) {
+    if (reference == nullptr)
+        throw JavaExceptionPending();
+    return KelLocalRef<Reference>(env, reference);
+}
 
 void checkNoJavaException(JNIEnv* env) {
     if (env->ExceptionCheck())
@@ -92,12 +76,12 @@ jstring newJavaString(JNIEnv* env, const Units& units) {
                           static_cast<jsize>(units.size()));
 }
 
-LocalRef<jobjectArray> newStringArray(JNIEnv* env, const std::vector<Units>& strings) {
-    const LocalRef<jclass> stringClass(env, env->FindClass("java/lang/String"));
-    LocalRef<jobjectArray> array(
+KelLocalRef<jobjectArray> newStringArray(JNIEnv* env, const std::vector<Units>& strings) {
+    const auto stringClass = checkedRef(env, env->FindClass("java/lang/String"));
+    auto array = checkedRef(
         env, env->NewObjectArray(static_cast<jsize>(strings.size()), stringClass.get(), nullptr));
     for (std::size_t i = 0; i < strings.size(); ++i) {
-        const LocalRef<jstring> element(env, newJavaString(env, strings[i]));
+        const auto element = checkedRef(env, newJavaString(env, strings[i]));
         env->SetObjectArrayElement(array.get(), static_cast<jsize>(i), element.get());
         checkNoJavaException(env);
     }
@@ -123,7 +107,7 @@ void raise(JNIEnv* env, const char* className, const std::string& message) {
         env->Throw(static_cast<jthrowable>(exception));
 }
 
-void reportCurrentException(JNIEnv* env) noexcept {
+void reportControlFailure(JNIEnv* env) noexcept {
     try {
         try {
             throw;
@@ -139,23 +123,22 @@ void reportCurrentException(JNIEnv* env) noexcept {
         }
     } catch (...) {
         // Building the message failed; an exception without a message will do.
-        if (env->ExceptionCheck())
-            return;
-        const jclass type = env->FindClass("java/lang/OutOfMemoryError");
-        if (type != nullptr)
-            env->ThrowNew(type, "");
+        if (!env->ExceptionCheck())
+            kelThrowByName(env, "java/lang/OutOfMemoryError", "");
     }
 }
 
-// Runs a native method's work; whatever it raises becomes a pending Java
-// exception, and the method returns a zero or null result.
+// The control library's boundary, apart from the bridge's and stricter in
+// nothing but its messages: runs a native method's work; whatever it raises
+// becomes a pending Java exception, and the method returns a zero or null
+// result.
 template <typename Work>
-auto guarded(JNIEnv* env, Work work) noexcept -> decltype(work()) {
+auto withinControlBoundary(JNIEnv* env, Work work) noexcept -> decltype(work()) {
     typedef decltype(work()) Result;
     try {
         return work();
     } catch (...) {
-        reportCurrentException(env);
+        reportControlFailure(env);
     }
     return Result();
 }
@@ -223,7 +206,7 @@ Units elementUnits(JNIEnv* env, jobjectArray array, jsize index) {
     checkNoJavaException(env);
     if (element == nullptr)
         throw nullArgument("keysAndValues[" + std::to_string(index) + "]");
-    const LocalRef<jstring> text(env, static_cast<jstring>(element));
+    const auto text = checkedRef(env, static_cast<jstring>(element));
     return unitsOf(env, text.get(), "keysAndValues");
 }
 
@@ -243,8 +226,8 @@ std::vector<std::pair<Units, Units>> pairsOf(JNIEnv* env, jobjectArray keysAndVa
     return pairs;
 }
 
-LocalRef<jbooleanArray> newBooleanArray(JNIEnv* env, const std::vector<bool>& flags) {
-    LocalRef<jbooleanArray> array(env, env->NewBooleanArray(static_cast<jsize>(flags.size())));
+KelLocalRef<jbooleanArray> newBooleanArray(JNIEnv* env, const std::vector<bool>& flags) {
+    auto array = checkedRef(env, env->NewBooleanArray(static_cast<jsize>(flags.size())));
     const std::vector<jboolean> values(flags.begin(), flags.end());
     if (!values.empty()) {
         env->SetBooleanArrayRegion(array.get(), 0, static_cast<jsize>(values.size()),
@@ -258,19 +241,19 @@ constexpr const char kCallClass[] = "com/tevo/broker/standin/StandinControl$Call
 constexpr const char kCallConstructor[] = "(Ljava/lang/String;[Ljava/lang/String;[ZJ)V";
 
 jobjectArray newCallArray(JNIEnv* env, const std::vector<kelstandin::Call>& calls) {
-    const LocalRef<jclass> callClass(env, env->FindClass(kCallClass));
+    const auto callClass = checkedRef(env, env->FindClass(kCallClass));
     const jmethodID constructor = env->GetMethodID(callClass.get(), "<init>", kCallConstructor);
     checkNoJavaException(env);
-    LocalRef<jobjectArray> array(
+    auto array = checkedRef(
         env, env->NewObjectArray(static_cast<jsize>(calls.size()), callClass.get(), nullptr));
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const kelstandin::Call& call = calls[i];
-        const LocalRef<jstring> op(env, env->NewStringUTF(nameOf(call.op)));
-        const LocalRef<jobjectArray> strings = newStringArray(env, call.strings);
-        const LocalRef<jbooleanArray> flags = newBooleanArray(env, call.flags);
-        const LocalRef<jobject> element(
-            env, env->NewObject(callClass.get(), constructor, op.get(), strings.get(), flags.get(),
-                                static_cast<jlong>(call.number)));
+        const auto op = checkedRef(env, env->NewStringUTF(nameOf(call.op)));
+        const auto strings = newStringArray(env, call.strings);
+        const auto flags = newBooleanArray(env, call.flags);
+        const auto element =
+            checkedRef(env, env->NewObject(callClass.get(), constructor, op.get(), strings.get(),
+                                           flags.get(), static_cast<jlong>(call.number)));
         env->SetObjectArrayElement(array.get(), static_cast<jsize>(i), element.get());
         checkNoJavaException(env);
     }
@@ -283,7 +266,7 @@ jobjectArray newCallArray(JNIEnv* env, const std::vector<kelstandin::Call>& call
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_loadConfig(JNIEnv* env, jclass,
                                                                               jstring path) {
-    guarded(env, [&] {
+    withinControlBoundary(env, [&] {
         std::string error;
         if (!kelstandin::loadConfig(pathOf(env, path, "path"), &error))
             throw badArgument(error);
@@ -292,7 +275,7 @@ JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_loadConfig(JN
 
 JNIEXPORT jobjectArray JNICALL
 Java_com_tevo_broker_standin_StandinControl_takeEnvironmentConfig(JNIEnv* env, jclass) {
-    return guarded(env, [&]() -> jobjectArray {
+    return withinControlBoundary(env, [&]() -> jobjectArray {
         const kelstandin::EnvironmentConfig config = kelstandin::takeEnvironmentConfig();
         if (!config.named)
             return nullptr;
@@ -303,41 +286,41 @@ Java_com_tevo_broker_standin_StandinControl_takeEnvironmentConfig(JNIEnv* env, j
 }
 
 JNIEXPORT jint JNICALL Java_com_tevo_broker_standin_StandinControl_logFilter(JNIEnv* env, jclass) {
-    return guarded(env, [] { return static_cast<jint>(kelstandin::logFilter()); });
+    return withinControlBoundary(env, [] { return static_cast<jint>(kelstandin::logFilter()); });
 }
 
 JNIEXPORT jstring JNICALL Java_com_tevo_broker_standin_StandinControl_logFilterSetting(JNIEnv* env,
                                                                                        jclass) {
-    return guarded(env, [&] {
-        return LocalRef<jstring>(
-                   env, newJavaString(env, kelstandin::fromUtf8(kelstandin::logFilterSetting())))
+    return withinControlBoundary(env, [&] {
+        return checkedRef(env,
+                          newJavaString(env, kelstandin::fromUtf8(kelstandin::logFilterSetting())))
             .release();
     });
 }
 
 JNIEXPORT jstring JNICALL Java_com_tevo_broker_standin_StandinControl_sinkDescription(JNIEnv* env,
                                                                                       jclass) {
-    return guarded(env, [&] {
-        return LocalRef<jstring>(
-                   env, newJavaString(env, kelstandin::fromUtf8(kelstandin::sinkDescription())))
+    return withinControlBoundary(env, [&] {
+        return checkedRef(env,
+                          newJavaString(env, kelstandin::fromUtf8(kelstandin::sinkDescription())))
             .release();
     });
 }
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setLogFilter(JNIEnv* env, jclass,
                                                                                 jint level) {
-    guarded(env, [&] { kelstandin::setLogFilter(level); });
+    withinControlBoundary(env, [&] { kelstandin::setLogFilter(level); });
 }
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_captureRecords(JNIEnv* env,
                                                                                   jclass,
                                                                                   jboolean on) {
-    guarded(env, [&] { kelstandin::captureRecords(on == JNI_TRUE); });
+    withinControlBoundary(env, [&] { kelstandin::captureRecords(on == JNI_TRUE); });
 }
 
 JNIEXPORT jobjectArray JNICALL
 Java_com_tevo_broker_standin_StandinControl_takeRecordLines(JNIEnv* env, jclass) {
-    return guarded(env, [&] {
+    return withinControlBoundary(env, [&] {
         std::vector<Units> lines;
         for (const kelstandin::Record& record : kelstandin::takeRecords())
             lines.push_back(kelstandin::fromUtf8(record.text));
@@ -348,7 +331,7 @@ Java_com_tevo_broker_standin_StandinControl_takeRecordLines(JNIEnv* env, jclass)
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setSink(JNIEnv* env, jclass,
                                                                            jstring kind,
                                                                            jstring path) {
-    guarded(env, [&] {
+    withinControlBoundary(env, [&] {
         const kelstandin::Sink sink = sinkNamed(unitsOf(env, kind, "kind"));
         kelstandin::setSink(
             sink, sink == kelstandin::Sink::File ? pathOf(env, path, "path") : std::string());
@@ -356,12 +339,12 @@ JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setSink(JNIEn
 }
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_clearUsers(JNIEnv* env, jclass) {
-    guarded(env, [&] { kelstandin::clearUsers(); });
+    withinControlBoundary(env, [&] { kelstandin::clearUsers(); });
 }
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setUserValue(
     JNIEnv* env, jclass, jstring section, jstring user, jstring key, jstring value) {
-    guarded(env, [&] {
+    withinControlBoundary(env, [&] {
         kelstandin::setUserValue(unitsOf(env, section, "section"), unitsOf(env, user, "user"),
                                  unitsOf(env, key, "key"), unitsOf(env, value, "value"));
     });
@@ -369,7 +352,7 @@ JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setUserValue(
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setMissValue(JNIEnv* env, jclass,
                                                                                 jstring value) {
-    guarded(env, [&] {
+    withinControlBoundary(env, [&] {
         if (value == nullptr) {
             kelstandin::setMissValue(nullptr);
         } else {
@@ -381,12 +364,12 @@ JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setMissValue(
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_clearPolicy(JNIEnv* env,
                                                                                jclass) {
-    guarded(env, [&] { kelstandin::clearPolicy(); });
+    withinControlBoundary(env, [&] { kelstandin::clearPolicy(); });
 }
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_grantBrokerEGRead(
     JNIEnv* env, jclass, jstring broker, jstring executionGroup, jstring user, jstring role) {
-    guarded(env, [&] {
+    withinControlBoundary(env, [&] {
         kelstandin::grantBrokerEGRead(unitsOf(env, broker, "broker"),
                                       unitsOf(env, executionGroup, "executionGroup"),
                                       unitsOf(env, user, "user"), unitsOf(env, role, "role"));
@@ -395,42 +378,46 @@ JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_grantBrokerEG
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_grantDataCaptureRead(
     JNIEnv* env, jclass, jstring resource) {
-    guarded(env, [&] { kelstandin::grantDataCaptureRead(unitsOf(env, resource, "resource")); });
+    withinControlBoundary(
+        env, [&] { kelstandin::grantDataCaptureRead(unitsOf(env, resource, "resource")); });
 }
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setBypassAnswer(
     JNIEnv* env, jclass, jint type, jobjectArray keysAndValues) {
-    guarded(env, [&] { kelstandin::setBypassAnswer(type, pairsOf(env, keysAndValues)); });
+    withinControlBoundary(env,
+                          [&] { kelstandin::setBypassAnswer(type, pairsOf(env, keysAndValues)); });
 }
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_clearBypassAnswers(JNIEnv* env,
                                                                                       jclass) {
-    guarded(env, [&] { kelstandin::clearBypassAnswers(); });
+    withinControlBoundary(env, [&] { kelstandin::clearBypassAnswers(); });
 }
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_setInstrumented(JNIEnv* env,
                                                                                    jclass,
                                                                                    jboolean on) {
-    guarded(env, [&] { kelstandin::setInstrumented(on == JNI_TRUE); });
+    withinControlBoundary(env, [&] { kelstandin::setInstrumented(on == JNI_TRUE); });
 }
 
 JNIEXPORT jlong JNICALL Java_com_tevo_broker_standin_StandinControl_liveStrings(JNIEnv* env,
                                                                                 jclass) {
-    return guarded(env, [&] { return static_cast<jlong>(kelstandin::liveStrings()); });
+    return withinControlBoundary(env,
+                                 [&] { return static_cast<jlong>(kelstandin::liveStrings()); });
 }
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_failOp(JNIEnv* env, jclass,
                                                                           jstring opName,
                                                                           jint occurrence) {
-    guarded(env, [&] { kelstandin::failOp(opNamed(unitsOf(env, opName, "opName")), occurrence); });
+    withinControlBoundary(
+        env, [&] { kelstandin::failOp(opNamed(unitsOf(env, opName, "opName")), occurrence); });
 }
 
 JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_resetInstrumentation(JNIEnv* env,
                                                                                         jclass) {
-    guarded(env, [&] { kelstandin::resetInstrumentation(); });
+    withinControlBoundary(env, [&] { kelstandin::resetInstrumentation(); });
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_standin_StandinControl_takeCalls(JNIEnv* env,
                                                                                      jclass) {
-    return guarded(env, [&] { return newCallArray(env, kelstandin::takeCalls()); });
+    return withinControlBoundary(env, [&] { return newCallArray(env, kelstandin::takeCalls()); });
 }

@@ -162,57 +162,5 @@ bool instrumentedFaultPoint(Op op) {
     return fail;
 }
 
-Units fromUtf8(const std::string& text) {
-    Units units;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const std::size_t extra = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        unsigned long point = lead < 0x80 ? lead : 0xFFFD;
-        if (extra != 0 && i + extra < text.size()) {
-            point = lead & (0x3Fu >> extra);
-            for (std::size_t k = 1; k <= extra; ++k)
-                point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-            i += extra;
-        }
-        ++i;
-        if (point >= 0x10000) {
-            point -= 0x10000;
-            units.push_back(static_cast<KelWchar>(0xD800 + (point >> 10)));
-            units.push_back(static_cast<KelWchar>(0xDC00 + (point & 0x3FF)));
-        } else {
-            units.push_back(static_cast<KelWchar>(point));
-        }
-    }
-    return units;
-}
-
-std::string toUtf8(const Units& units) {
-    std::string text;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        unsigned long point = static_cast<unsigned long>(units[i]) & 0xFFFFu;
-        if (point >= 0xD800 && point < 0xDC00 && i + 1 < units.size() &&
-            (units[i + 1] & 0xFC00u) == 0xDC00u) {
-            point = 0x10000 + ((point - 0xD800) << 10) + (units[++i] - 0xDC00u);
-        } else if (point >= 0xD800 && point < 0xE000) {
-            point = 0xFFFD;  // a lone surrogate has no UTF-8 form
-        }
-        if (point < 0x80) {
-            text += static_cast<char>(point);
-        } else if (point < 0x800) {
-            text += static_cast<char>(0xC0 | (point >> 6));
-            text += static_cast<char>(0x80 | (point & 0x3F));
-        } else if (point < 0x10000) {
-            text += static_cast<char>(0xE0 | (point >> 12));
-            text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (point & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | (point >> 18));
-            text += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (point & 0x3F));
-        }
-    }
-    return text;
-}
 
 }  // namespace kelstandin

@@ -103,7 +103,7 @@ bool KelInitialisationDataBase::getWebUserNameValue(const KelWstring& user, cons
         kelstandin::recordCall({Op::GetWebUserNameValue,
                                 {unitsOf(user), unitsOf(key), unitsOf(value), unitsOf(fallback)},
                                 {inherit}});
-    const auto held = currentUsers().load();
+    const auto held = currentUsers().read();
     const Users& users = *held;
     const auto section = users.entries.find(unitsViewOf(iSection));
     if (section != nullptr) {

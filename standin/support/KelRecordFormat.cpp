@@ -19,9 +19,7 @@ void appendEscapedPoint(std::string& out, unsigned long point) {
         case 0: out += "\\0"; return;
         default: break;
     }
-    const bool control = point < 0x20 || (point >= 0x7F && point < 0xA0) || point == 0x2028 ||
-                         point == 0x2029 || (point >= 0xD800 && point < 0xE000);
-    if (control) {
+    if (disguises(point)) {
         std::snprintf(buffer, sizeof buffer, "\\u%04lX", point);
         out += buffer;
         return;

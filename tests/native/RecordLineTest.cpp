@@ -9,6 +9,8 @@
 #include <random>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -48,6 +50,20 @@ TEST_F(RecordLineTest, NewlineAndNulInAnInsertAreEscaped) {
     EXPECT_EQ(entry.text, "FastEntry token=" + std::to_string(entry.token) + " \"" +
                               kIsDataCaptureReadAuthorized + "\" \"a\\nb\\0c\"");
     EXPECT_EQ(kelstandin::formatRecord(entry), entry.text);
+}
+
+// A right-to-left override, an isolate or a direction mark in a name would
+// turn the rest of the line around in a terminal: each shows escaped.
+TEST_F(RecordLineTest, DirectionControlsInAnInsertAreEscaped) {
+    const Units name{KelWchar('a'), KelWchar(0x202E), KelWchar('b'),    KelWchar(0x2066),
+                     KelWchar('c'), KelWchar(0x200F), KelWchar(0x061C), KelWchar(0x2069)};
+    isDataCaptureReadAuthorized(java(name));
+
+    const std::vector<Record> records = kelstandin::takeRecords();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[2].text, "FastEntry token=" + std::to_string(records[2].token) + " \"" +
+                                   kIsDataCaptureReadAuthorized +
+                                   "\" \"a\\u202Eb\\u2066c\\u200F\\u061C\\u2069\"");
 }
 
 TEST_F(RecordLineTest, EachRecordIsOneLineOfTheSink) {
@@ -94,6 +110,33 @@ TEST_F(RecordLineTest, EachListenerAloneReceivesTheRecords) {
 }
 
 #ifndef _WIN32
+// A pipe that takes only part of a line cuts it; a record after it would be
+// glued onto the cut one, so the sink writes no more, and says why.
+TEST(RecordSinkTest, ALineCutShortInAPipeEndsTheSink) {
+    const std::string path = freshLogPath("record-fifo");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    kelstandin::setSink(kelstandin::Sink::File, path);
+    const int capacity = fcntl(reader, F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    const std::string longer(static_cast<std::size_t>(capacity) * 2, 'x');
+    KelLog::writeExit(longer.c_str(), 1);
+    KelLog::writeExit("after the cut", 2);
+    const std::string said = kelstandin::sinkDescription();
+    kelstandin::setSink(kelstandin::Sink::Discard);
+
+    std::string read;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;)
+        read.append(buffer, static_cast<std::size_t>(got));
+    close(reader);
+    std::remove(path.c_str());
+    EXPECT_EQ(read.size(), static_cast<std::size_t>(capacity)) << "the part the pipe took";
+    EXPECT_EQ(read.find("after the cut"), std::string::npos);
+    EXPECT_NE(said.find("lost: a line was cut short after"), std::string::npos) << said;
+}
+
 // Processes that share one file each append their records: a record is one
 // write of its whole line, so none tears, however long.
 TEST(RecordSinkTest, LongRecordsFromManyProcessesStayWholeLines) {

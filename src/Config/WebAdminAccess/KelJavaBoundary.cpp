@@ -3,6 +3,8 @@
 #include "KelFailureMessage.h"
 #include "KelWebAdminAccess.h"
 
+#include "KelThrowByName.h"
+
 #include "KelSupport.h"
 
 #include <cstdio>
@@ -29,21 +31,15 @@ void throwUnlessPending(JNIEnv* env, const char* className, char* message,
     if (env->ExceptionCheck())
         return;
     replaceUnprintable(message, size);
-    throwByName(env, className, message);
+    kelThrowByName(env, className, message);
 }
 
 }  // namespace
 
-void throwByName(JNIEnv* env, const char* className, const char* message) noexcept {
-    const jclass type = env->FindClass(className);
-    if (type != nullptr)
-        env->ThrowNew(type, message);
-}
-
 bool refusedAsNull(JNIEnv* env, jstring argument, const char* message) noexcept {
     if (argument != nullptr)
         return false;
-    throwByName(env, "java/lang/NullPointerException", message);
+    kelThrowByName(env, "java/lang/NullPointerException", message);
     return true;
 }
 
@@ -56,7 +52,8 @@ void reportCurrentException(JNIEnv* env, const char* javaMethod) noexcept {
     } catch (const KelRecoverableException& failure) {
         describeRecoverableFailure(failure, javaMethod, message, sizeof message);
     } catch (const KelUnreachable& failure) {
-        std::snprintf(message, sizeof message, "0xC0000840 KelUnreachable thrown at %s:%llu",
+        std::snprintf(message, sizeof message,
+                      KEL_MESSAGE_TEXT(KEL_MESSAGE_UNREACHABLE) " KelUnreachable thrown at %s:%llu",
                       failure.iFile.c_str(), static_cast<unsigned long long>(failure.iLine));
     } catch (const JavaCharactersUnavailable&) {
         className = "java/lang/OutOfMemoryError";

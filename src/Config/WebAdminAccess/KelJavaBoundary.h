@@ -21,8 +21,8 @@
 //   refusedAsNull          refuse with an exception: a null required argument gets
 //                          a NullPointerException before any work is done.
 // The guard (callGuarded) turns whatever C++ exception ends the work into a
-// pending Java exception, keeping one that is already pending. throwByName is
-// the one place that finds an exception's class and throws it.
+// pending Java exception, keeping one that is already pending. kelThrowByName
+// (src/jni) is the one place that finds an exception's class and throws it.
 #pragma once
 
 #include <jni.h>
@@ -32,17 +32,16 @@ namespace kelbridge {
 // GetStringChars gave no characters; the JVM has normally set an exception.
 struct JavaCharactersUnavailable {};
 
-// Finds the class and throws a new exception of it with the message; should
-// the class not be found, its NoClassDefFoundError is pending instead.
-void throwByName(JNIEnv* env, const char* className, const char* message) noexcept;
-
 inline const jchar* throwIfNoCharacters(const jchar* characters) {
     if (characters == nullptr)
         throw JavaCharactersUnavailable();
     return characters;
 }
 
-// Only the pending exception decides, not the call's result.
+// Only the pending exception decides, not the call's result. The two policies
+// ask the same question in the two JNI calls their call sequences have always
+// made, which the tests pin: ExceptionOccurred here, after the conversions'
+// JNI calls; ExceptionCheck in describeAndSweep, after the bypass answer's.
 template <typename Raise>
 void describeClearAndRaise(JNIEnv* env, Raise raise) {
     if (env->ExceptionOccurred() == nullptr)

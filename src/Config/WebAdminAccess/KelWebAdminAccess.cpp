@@ -47,7 +47,7 @@ using kelbridge::writeTraceRecord;
 KelUnreachable::KelUnreachable(const char* file, std::uint64_t line) : iLine(line), iFile(file) {
     // Written whatever the trace gate: this is an error record.
     KelLog::ErrorItem item(file, static_cast<int>(line), "KelUnreachable", KelWstring(),
-                           static_cast<int>(0xC0000840u), 0);
+                           kUnreachable, 0);
     item << "KelUnreachable thrown" << iFile << iLine;
 }
 
@@ -86,7 +86,6 @@ constexpr auto kGenericEntry = platformText("*");
 
 // The exception type value of the failures this library raises.
 const KelLog::Item::Type kRecoverable = static_cast<KelLog::Item::Type>(4);
-constexpr int kNewStringFailed = static_cast<int>(0xC0001116u);
 constexpr const PlatformChar* kNoText = nullptr;
 
 constexpr const char kToKelWstring[] = "javaStringToKelWstring";
@@ -125,8 +124,8 @@ struct SourceSite {
 // Writes the raise trace record and throws the KelRecoverableException of a
 // failed NewString; the site goes identically into every part of the report.
 [[noreturn]] void raiseNewStringFailed(SourceSite site, int token) {
-    writeTraceItem(kToJavaString, token, "Throwing exception", site.file, site.line, "0xC0001116L",
-                   "NewString() failed");
+    writeTraceItem(kToJavaString, token, "Throwing exception", site.file, site.line,
+                   KEL_MESSAGE_TEXT(KEL_MESSAGE_NEW_STRING_FAILED) "L", "NewString() failed");
     KelExceptionDetails details(site.file, site.line, kToJavaString, KelLog::iDefaultLogSource,
                                 kNewStringFailed, token);
     details << "NewString() failed";
@@ -180,7 +179,7 @@ jboolean isDataCaptureReadAuthorized(JNIEnv* env, jstring jResource) {
     {
         const KelWstring empty(kNoText);
         answer = KelDeployManagerSecurityManager::instance()->getDataAuthorization(
-            empty, resource, true, false, false);
+            empty, resource, /*read=*/true, /*write=*/false, /*administer=*/false);
     }
     writeExitRecord(kIsDataCaptureReadAuthorized, token, answer);
     return answer ? JNI_TRUE : JNI_FALSE;

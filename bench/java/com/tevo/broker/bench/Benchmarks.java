@@ -32,6 +32,7 @@ public final class Benchmarks {
     private final Harness threadHarness;
     private final int runCount;
     private final Report report = new Report();
+    private final Plots plots = Plots.fromProperty();
     private final Scenario scenario = Scenario.scripted();
     private final EmptyFloor empty = new EmptyFloor();
     private final JniFloor jni = new JniFloor();
@@ -277,12 +278,40 @@ public final class Benchmarks {
                         runs.movements());
                 }
                 report.note(first.conditions());
+                report.note(plots.draw(entriesFigure(rows)));
                 int last = ENTRIES.length - 1;
                 linearTarget(report,
                     "bypass: per-entry cost at n = 100,000 ÷ at n = 1,000 (linear)",
                     methodPerEntry[last], methodPerEntry[last - 1]);
             }
         };
+    }
+
+    /** Time per call against n, log-log: n = 0 has no place there. */
+    private static Plots.Figure entriesFigure(List<Measured> rows) {
+        double[] x = new double[ENTRIES.length - 1];
+        List<String> series = List.of("(b) JNI floor", "(d) physical floor", "method", "(c) plain Java");
+        Double[][] y = new Double[series.size()][x.length];
+        for (int i = 1; i < ENTRIES.length; i++) {
+            x[i - 1] = ENTRIES[i];
+            for (int s = 0; s < series.size(); s++) {
+                y[s][i - 1] = median(rows.get(i).runs.of(s));
+            }
+        }
+        return new Plots.Figure("bypass-entries",
+            "_processWebByPassRequest: time per call against the entries of the answer",
+            "entries n", "ns per call", true, series, x, y);
+    }
+
+    /** Names without their Markdown backquotes, for a plot's key. */
+    private static List<String> plain(List<String> names) {
+        List<String> plain = new ArrayList<>();
+        names.forEach(name -> plain.add(name.replace("`", "")));
+        return plain;
+    }
+
+    private static Double median(Summary summary) {
+        return summary == null ? null : summary.median;
     }
 
     /**
@@ -339,6 +368,17 @@ public final class Benchmarks {
                     printLengthRows(methods.get(m), tables.get(m));
                 }
                 report.note(tables.get(0).get(0).runs.conditions());
+                double[] x = new double[UNITS.length];
+                Double[][] y = new Double[methods.size()][UNITS.length];
+                for (int i = 0; i < UNITS.length; i++) {
+                    x[i] = UNITS[i];
+                    for (int m = 0; m < methods.size(); m++) {
+                        y[m][i] = median(tables.get(m).get(i).runs.of(2));
+                    }
+                }
+                report.note(plots.draw(new Plots.Figure("string-length",
+                    "Time per call against the length of the argument strings, gate closed",
+                    "units per string", "ns per call", true, plain(methods), x, y)));
             }
         };
     }
@@ -434,6 +474,18 @@ public final class Benchmarks {
                         runs.ratio(2 * perBody + perBody - 1, 2 * perBody), 6.0, false);
                 }
                 report.note(runsByMethod.get(0).conditions());
+                double[] x = new double[THREADS.length];
+                Double[][] y = new Double[methods.size()][THREADS.length];
+                for (int t = 0; t < THREADS.length; t++) {
+                    x[t] = THREADS[t];
+                    for (int m = 0; m < methods.size(); m++) {
+                        Double rate = median(runsByMethod.get(m).of(2 * perBody + t));
+                        y[m][t] = rate == null ? null : rate / 1e6;
+                    }
+                }
+                report.note(plots.draw(new Plots.Figure("threads",
+                    "Throughput of the methods against threads, gate closed", "threads",
+                    "calls per µs", false, plain(methods), x, y)));
             }
         };
     }

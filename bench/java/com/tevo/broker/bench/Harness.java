@@ -63,6 +63,11 @@ final class Harness {
     }
 
     private static final int FIRST_WARMUP_FACTOR = 4;
+    /**
+     * A run makes at least this many calls, though it then lasts longer than a round: one call
+     * alone would give a round the noise of one call.
+     */
+    private static final int LEAST_CALLS_PER_RUN = 5;
 
     // Every result is folded into this field, so that no measured call can be dropped as dead.
     private static volatile long sink;
@@ -173,8 +178,8 @@ final class Harness {
         while ((elapsed = timeRun(body, iterations)) < nanos / 8 && iterations < (1 << 28)) {
             iterations *= 2;
         }
-        return (int) Math.max(
-            1, Math.min(Integer.MAX_VALUE, (double) iterations * nanos / Math.max(elapsed, 1)));
+        return (int) Math.max(LEAST_CALLS_PER_RUN,
+            Math.min(Integer.MAX_VALUE, (double) iterations * nanos / Math.max(elapsed, 1)));
     }
 
     private static long timeRun(Body body, int iterations) {

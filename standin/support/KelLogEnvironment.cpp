@@ -1,0 +1,69 @@
+// What the support stand-in takes from its environment as it loads: the log
+// filter (KEL_LOG_FILTER), and the notice it owes standard error about how
+// the stand-ins loaded.
+#include "KelLogSink.h"
+#include "KelRecords.h"
+
+#include <cstdlib>
+
+namespace {
+
+// What KEL_LOG_FILTER gave, kept for the doctor; a value that is not an
+// integer keeps the gate closed and says so once.
+std::string& filterSetting() {
+    static std::string setting;
+    return setting;
+}
+
+KelLog::LogFilter filterFromEnvironment() {
+    const char* text = std::getenv("KEL_LOG_FILTER");
+    if (text == nullptr)
+        return static_cast<KelLog::LogFilter>(0);
+    const std::string shown =
+        "KEL_LOG_FILTER '" + kelstandin::shownText(text, kelstandin::kShownText) + "'";
+    int level = 0;
+    if (!kelstandin::parseInt32(text, level)) {
+        filterSetting() = shown + " is not a 32-bit integer: level 0, the trace gate closed";
+        kelstandin::warn(filterSetting());
+        return static_cast<KelLog::LogFilter>(0);
+    }
+    filterSetting() = shown + ": level " + std::to_string(level);
+    return static_cast<KelLog::LogFilter>(level);
+}
+
+}  // namespace
+
+KelLog::LogFilter KelLog::iEffectiveLogFilter = filterFromEnvironment();
+
+namespace kelstandin {
+
+std::atomic<const std::string*> gOwedNotice{nullptr};
+
+void oweNotice(const std::string& line) {
+    delete gOwedNotice.exchange(new std::string(line));
+}
+
+void takeNotice() noexcept {
+    delete gOwedNotice.exchange(nullptr);
+}
+
+void writeOwedNotice() noexcept {
+    if (const std::string* line = gOwedNotice.exchange(nullptr)) {
+        warn(*line);
+        delete line;
+    }
+}
+
+void setLogFilter(int level) {
+    KelLog::iEffectiveLogFilter = static_cast<KelLog::LogFilter>(level);
+}
+
+int logFilter() {
+    return static_cast<int>(KelLog::iEffectiveLogFilter);
+}
+
+std::string logFilterSetting() {
+    return filterSetting();
+}
+
+}  // namespace kelstandin
