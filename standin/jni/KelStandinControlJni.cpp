@@ -15,6 +15,7 @@
 #include <jni.h>
 
 #include <exception>
+#include <limits>
 #include <new>
 #include <string>
 #include <utility>
@@ -304,6 +305,36 @@ JNIEXPORT jstring JNICALL Java_com_tevo_broker_standin_StandinControl_sinkDescri
         return checkedRef(env,
                           newJavaString(env, kelstandin::fromUtf8(kelstandin::sinkDescription())))
             .release();
+    });
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tevo_broker_standin_StandinControl_disguises(JNIEnv* env,
+                                                                                 jclass,
+                                                                                 jint unit) {
+    return withinControlBoundary(env, [&] {
+        return kelstandin::disguises(static_cast<unsigned long>(unit)) ? JNI_TRUE : JNI_FALSE;
+    });
+}
+
+JNIEXPORT jlong JNICALL Java_com_tevo_broker_standin_StandinControl_parseInt32(JNIEnv* env, jclass,
+                                                                               jstring text) {
+    return withinControlBoundary(env, [&] {
+        int value = 0;
+        return kelstandin::parseInt32(kelstandin::toUtf8(unitsOf(env, text, "text")), value)
+                   ? static_cast<jlong>(value)
+                   : std::numeric_limits<jlong>::min();
+    });
+}
+
+JNIEXPORT jlongArray JNICALL Java_com_tevo_broker_standin_StandinControl_configLimits(JNIEnv* env,
+                                                                                      jclass) {
+    return withinControlBoundary(env, [&] {
+        auto limits = checkedRef(env, env->NewLongArray(2));
+        const jlong values[] = {static_cast<jlong>(kelstandin::kConfigByteLimit),
+                                static_cast<jlong>(kelstandin::kConfigLineLimit)};
+        env->SetLongArrayRegion(limits.get(), 0, 2, values);
+        checkNoJavaException(env);
+        return limits.release();
     });
 }
 

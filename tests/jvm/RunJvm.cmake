@@ -6,16 +6,8 @@
 # ALLOW_LOCAL_REFS_WARNING tolerates "WARNING: JNI local refs: N, exceeds
 # capacity: M" and nothing else: a native method that keeps one local
 # reference per element of a large array draws it.
-set(command)
-set(in_command FALSE)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(in_command)
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
-    set(in_command TRUE)
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptHelpers.cmake)
+webadmin_words_after_dashes(command)
 if(NOT command OR NOT LOG)
   message(FATAL_ERROR "usage: cmake -DLOG=<file> -P RunJvm.cmake -- <command>...")
 endif()

@@ -8,18 +8,11 @@
 #         -DEXPECTED=<list file> -DWORK=<scratch dir> [-DPACK=OFF] [-DTOP=<dir>]
 #         [-DSUMS=<file>] [-DREADME_TITLE=<line>] -P CheckArchive.cmake
 cmake_minimum_required(VERSION 3.25)
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output
-                  ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    list(JOIN ARGN " " command)
-    message(FATAL_ERROR "failed (${status}): ${command}\n${output}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptHelpers.cmake)
 
 if(NOT DEFINED PACK OR PACK)
   file(REMOVE ${ARCHIVE})
-  run(${CMAKE_COMMAND} -E chdir ${BUILD_DIR} cpack -C ${CONFIG} --config CPackConfig.cmake)
+  webadmin_run(${CMAKE_COMMAND} -E chdir ${BUILD_DIR} cpack -C ${CONFIG} --config CPackConfig.cmake)
 endif()
 if(NOT EXISTS ${ARCHIVE})
   message(FATAL_ERROR "CPack made no ${ARCHIVE}")
@@ -54,7 +47,7 @@ endif()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-run(${CMAKE_COMMAND} -E chdir ${WORK} ${CMAKE_COMMAND} -E tar xf ${ARCHIVE})
+webadmin_run(${CMAKE_COMMAND} -E chdir ${WORK} ${CMAKE_COMMAND} -E tar xf ${ARCHIVE})
 set(root ${WORK}/${top})
 if(DEFINED README_TITLE)
   file(STRINGS ${root}/README.md title LIMIT_COUNT 1)

@@ -5,7 +5,9 @@
 # neither); that no stand-in directory is on the bridge's compile lines; that
 # the library is linked with the hardening options; and that no GNU link
 # option reaches the build.
-# Usage: cmake -DBUILD_DIR=DIR -DCONSUMER_BUILD_DIR=DIR -DSOURCE_DIR=DIR -P CheckMsvcOptions.cmake
+# Usage: cmake -DBUILD_DIR=DIR -DCONSUMER_BUILD_DIR=DIR -DSOURCE_DIR=DIR
+#              -DBRIDGE_SOURCES=<the bridge's sources, relative to SOURCE_DIR>
+#              -P CheckMsvcOptions.cmake
 cmake_minimum_required(VERSION 3.25)
 set(project_options /W4 /permissive- /EHsc /utf-8 /Zc:__cplusplus /guard:cf)
 set(consumer_options /W4 /WX /EHsc /permissive-)
@@ -13,8 +15,7 @@ set(library_link_options /guard:cf /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT)
 # What GCC and Clang read and an MSVC-style driver does not (clang-cl reads
 # -Wall as every warning there is; cl rejects it).
 set(gnu_only "^-(W[a-z]|f[a-z]|std=|pthread$|g[0-9]?$|O[0-3s]?$|shared$|Wl,)")
-set(bridge_sources src/Config/WebAdminAccess/KelWebAdminAccess.cpp
-                   src/Config/WebAdminAccess/KelJavaBoundary.cpp src/shared/KelShared.cpp)
+set(bridge_sources ${BRIDGE_SOURCES})
 set(expected_sources ${bridge_sources} standin/string/KelWstring.cpp standin/support/KelLog.cpp
                      standin/deployment/KelDeploy.cpp tests/native/FakeJni.cpp
                      tests/native/KelSharedTest.cpp tests/consumer/SharedHolders.cpp)

@@ -6,9 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
 
-function(run)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${DIR}" COMMAND_ERROR_IS_FATAL ANY)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ScriptHelpers.cmake)
 
 # Each imported DLL and the names taken from it.
 set(imports "KERNEL32.dll:GetTickCount" "VCRUNTIME140.dll:memset"
@@ -21,7 +19,7 @@ foreach(import IN LISTS imports)
   list(GET import 1 name)
   string(REGEX REPLACE "\\.dll$" "" base "${dll}")
   file(WRITE "${DIR}/${base}.def" "LIBRARY ${dll}\nEXPORTS\n${name}\n")
-  run(${DLLTOOL} -m i386:x86-64 -d ${base}.def -l ${base}.lib)
+  webadmin_run(${DLLTOOL} -m i386:x86-64 -d ${base}.def -l ${base}.lib WORKING_DIRECTORY "${DIR}")
   list(APPEND libraries ${base}.lib)
 endforeach()
 
@@ -32,7 +30,7 @@ elseif(PLANT STREQUAL "import")
   set(definitions /DWEBADMIN_PLANT_IMPORT)
 endif()
 # Paths go after "--": clang-cl would read a leading slash as an option.
-run(${CLANG_CL} --target=x86_64-pc-windows-msvc /nologo /c /GR- /W4 ${definitions}
-    /FoExportsFixture.obj -- ${CMAKE_CURRENT_LIST_DIR}/ExportsFixture.cpp)
-run(${LLD_LINK} /nologo /dll /noentry /nodefaultlib /out:WebAdminAccess.dll ExportsFixture.obj
-    ${libraries})
+webadmin_run(${CLANG_CL} --target=x86_64-pc-windows-msvc /nologo /c /GR- /W4 ${definitions}
+    /FoExportsFixture.obj -- ${CMAKE_CURRENT_LIST_DIR}/ExportsFixture.cpp WORKING_DIRECTORY "${DIR}")
+webadmin_run(${LLD_LINK} /nologo /dll /noentry /nodefaultlib /out:WebAdminAccess.dll ExportsFixture.obj
+    ${libraries} WORKING_DIRECTORY "${DIR}")

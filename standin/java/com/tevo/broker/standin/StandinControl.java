@@ -49,6 +49,15 @@ public final class StandinControl {
     /** Where records go now, in words, with why a file sink loses them, if it does. */
     public static native String sinkDescription();
 
+    /** Whether the stand-ins show this UTF-16 unit escaped wherever they show outside text. */
+    public static native boolean disguises(int unit);
+
+    /** The stand-ins' one integer syntax: the value, or Long.MIN_VALUE when it is refused. */
+    public static native long parseInt32(String text);
+
+    /** The largest configuration file and its longest line, in bytes. */
+    public static native long[] configLimits();
+
     /** Sets the support library's effective log filter; 3 or more opens the trace gate. */
     public static native void setLogFilter(int level);
 
