@@ -91,7 +91,7 @@ final class Doctor {
         for (String name : PLATFORM_LIBRARIES) {
             String file = System.mapLibraryName(name);
             Optional<String> path = mapped.stream()
-                                        .map(line -> line.substring(line.lastIndexOf(' ') + 1))
+                                        .map(Doctor::mappedPath)
                                         .filter(p -> p.endsWith("/" + file))
                                         .findFirst();
             if (path.isPresent()) {
@@ -102,6 +102,13 @@ final class Doctor {
         }
     }
 
+    // A line of the map is address, permissions, offset, device, inode and the path, which
+    // may hold spaces: the path is the sixth field to the end of the line.
+    private static String mappedPath(String line) {
+        String[] fields = line.trim().split("\\s+", 6);
+        return fields.length == 6 ? fields[5] : "";
+    }
+
     private boolean checkConfiguration(Platform platform, Options options) {
         try {
             platform.configure(options.configFile);
@@ -109,8 +116,20 @@ final class Doctor {
                 platform.openTraceGate();
             }
             report("configuration", platform.configuration());
-            report("records", Platform.sink());
-            report("log filter", Platform.logFilter());
+            String sink = Platform.sink();
+            if (sink.contains(", lost: ")) {
+                problem("records", sink + "; set KEL_LOG_FILE to a file this user may create and"
+                        + " append to, or unset it");
+            } else {
+                report("records", sink);
+            }
+            String filter = Platform.logFilter();
+            if (filter.contains("is not a 32-bit integer")) {
+                problem("log filter", filter + "; set KEL_LOG_FILTER to a level, such as 3 to"
+                        + " open the trace gate, or unset it");
+            } else {
+                report("log filter", filter);
+            }
             return true;
         } catch (ProbeError e) {
             badInput |= e.exitCode == ProbeError.BAD_INPUT;

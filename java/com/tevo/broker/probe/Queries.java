@@ -1,6 +1,9 @@
 package com.tevo.broker.probe;
 
 import com.tevo.broker.config.webadmin.WebAdminBrokerProxy;
+import java.io.ByteArrayOutputStream;
+import java.io.PrintStream;
+import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.function.Function;
@@ -75,7 +78,11 @@ final class Queries {
         String[] flat = call(answer, "_processWebByPassRequest",
             p -> p._processWebByPassRequest(type, first, second, third));
         if (flat == null) {
-            return answer.field("pairs", null).line("no answer: the library returned null");
+            // The library describes and clears what stopped it: the JVM could not make the
+            // answer's array. No answer is no success.
+            throw ProbeError.failure("_processWebByPassRequest gave no answer: the JVM could not"
+                    + " make the answer's array (out of memory?)",
+                null);
         }
         List<Object> pairs = new ArrayList<>();
         List<String[]> rows = new ArrayList<>();
@@ -107,10 +114,20 @@ final class Queries {
         platform.startRecording();
         T result = null;
         Throwable failure = null;
+        // What the library describes of the Java exceptions it clears goes to System.err: it
+        // is kept for --verbose, so that a failure stays one line.
+        PrintStream shown = System.err;
+        ByteArrayOutputStream described = new ByteArrayOutputStream();
+        System.setErr(new PrintStream(described, true, StandardCharsets.UTF_8));
         try {
             result = question.apply(proxy);
         } catch (RuntimeException | Error e) {
             failure = e;
+        } finally {
+            System.setErr(shown);
+        }
+        if (options.verbose) {
+            shown.print(described.toString(StandardCharsets.UTF_8));
         }
         List<String> records = platform.stopRecording();
         if (options.trace) {

@@ -37,7 +37,16 @@ public final class WebAdminProbe {
             new PrintStream(new FileOutputStream(FileDescriptor.out), true, StandardCharsets.UTF_8);
         PrintStream err =
             new PrintStream(new FileOutputStream(FileDescriptor.err), true, StandardCharsets.UTF_8);
-        System.exit(run(args, out, err));
+        int code;
+        try {
+            code = run(args, out, err);
+        } catch (Throwable e) {
+            // Even the one error line could not be made (out of memory): a fixed one, and a
+            // failure.
+            err.println("webadmin-probe: failed");
+            code = ProbeError.FAILED;
+        }
+        System.exit(code);
     }
 
     /** Runs one command line and returns its exit code. */

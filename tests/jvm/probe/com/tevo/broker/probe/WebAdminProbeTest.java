@@ -320,6 +320,50 @@ class WebAdminProbeTest {
 
     static final String LIBRARY_PATH = System.getProperty("probe.libraryPath");
 
+    // A heap too small for the answer's array: the library gives null after describing
+    // what stopped it, which the tool reports as the failure it is.
+    @Test
+    void aNullAnswerIsAFailureOfOneLine() throws Exception {
+        Path config = files.resolve("million-entries.conf");
+        try (var out = Files.newBufferedWriter(config)) {
+            for (int i = 0; i < 1_000_000; i++) {
+                out.write(String.format("bypass 5 k%07d v%n", i));
+            }
+        }
+        List<String> command = new ArrayList<>(jar(LIBRARY_PATH, "--config", config.toString(),
+            "bypass", "5", "a", "b"));
+        command.add(1, "-Xmx6m");
+        Run run = start(command, Map.of());
+        assertAll(() -> assertEquals(1, run.exitCode()), () -> assertEquals("", run.out()),
+            () -> assertEquals(1, run.errLines().size(), run.err()),
+            () -> assertTrue(run.err().endsWith("webadmin-probe: _processWebByPassRequest gave no"
+                                 + " answer: the JVM could not make the answer's array (out of"
+                                 + " memory?)\n"),
+                run.err()));
+    }
+
+    @Test
+    void aLinkToTheWrapperRunsTheToolOfItsCheckout() throws Exception {
+        Path link = files.resolve("webadmin-probe-link");
+        Files.createSymbolicLink(link, Path.of(System.getProperty("probe.wrapper")));
+        Run run = start(List.of(link.toString(), "role", "webusers", "carol"),
+            Map.of("WEBADMIN_PROBE_BUILD", System.getProperty("probe.build")));
+        assertEquals(new Run(0, "role: carol\n", ""), run);
+    }
+
+    // A configure that was cut short leaves a cache behind, as does one for
+    // another checkout; neither may keep the wrapper from building.
+    @Test
+    void aBuildDirectoryLeftByAnUnfinishedConfigureIsConfiguredAfresh() throws Exception {
+        Path build = Files.createDirectories(files.resolve("unfinished-build"));
+        Files.writeString(build.resolve("CMakeCache.txt"),
+            "CMAKE_HOME_DIRECTORY:INTERNAL=/nowhere/else\n");
+        Run run = start(List.of(System.getProperty("probe.wrapper"), "role", "webusers", "carol"),
+            Map.of("WEBADMIN_PROBE_BUILD", build.toString()));
+        assertEquals(new Run(0, "role: carol\n", "webadmin-probe: configuring " + build + "\n"),
+            run);
+    }
+
     @Test
     void theWrapperBuildsIfNeededAndRunsTheDemo() throws Exception {
         List<String> command = List.of(System.getProperty("probe.wrapper"), "demo");
@@ -570,12 +614,64 @@ class WebAdminProbeTest {
         List<Hostile> cases = new ArrayList<>();
         for (String value : List.of("2147483648", "3x", "abc", "", " 3", "\u0663")) {
             cases.add(hostile("KEL_LOG_FILTER=" + value, Map.of("KEL_LOG_FILTER", value),
-                args("--json", "doctor"), 0,
+                args("--json", "role", "webusers", "alice"), 0,
                 "stand-in platform: KEL_LOG_FILTER '.*' is not a 32-bit integer: level 0, the "
                     + "trace gate closed",
                 null));
         }
         return cases;
+    }
+
+    // The doctor's verdict is true: a log filter that is not a level, or records that go
+    // nowhere, are problems it names with what to fix, and it exits 1.
+    static Stream<Arguments> doctorProblems() {
+        return Stream.of(Arguments.of(Map.of("KEL_LOG_FILTER", "3x"),
+                             "webadmin-probe: doctor: log filter: level 0 \\(KEL_LOG_FILTER '3x' is"
+                                 + " not a 32-bit integer: .*\\); set KEL_LOG_FILTER to a level.*"),
+            Arguments.of(Map.of("KEL_LOG_FILE", "/nonexistent-directory/records.log"),
+                "webadmin-probe: doctor: records: file '/nonexistent-directory/records.log', lost:"
+                    + " cannot be opened: .*; set KEL_LOG_FILE to a file .*"));
+    }
+
+    @ParameterizedTest(name = "[{index}] {0}")
+    @MethodSource("doctorProblems")
+    void theDoctorFailsOnWhatKeepsRecordsFromBeingWritten(
+        Map<String, String> environment, String errorLine) throws Exception {
+        Run run = start(jar(LIBRARY_PATH, "doctor"), environment);
+        List<String> lines = run.errLines();
+        assertAll(() -> assertEquals(1, run.exitCode()),
+            () -> assertTrue(run.out().endsWith("1 problem(s) found\n"), run.out()),
+            () -> assertTrue(!lines.isEmpty() && lines.get(lines.size() - 1).matches(errorLine),
+                run.err()));
+    }
+
+    // Libraries in a directory whose name holds a space: each platform row names a file that
+    // exists, the whole path.
+    @Test
+    void theDoctorShowsPlatformPathsWithSpacesWhole() throws Exception {
+        Path spaced = Files.createDirectories(files.resolve("with space"));
+        Path build = Path.of(System.getProperty("probe.build"));
+        for (Path directory : List.of(build.resolve("standin"), build.resolve("standin/jni"),
+                 build.resolve("src/Config/WebAdminAccess"))) {
+            try (Stream<Path> libraries = Files.list(directory)) {
+                for (Path library : (Iterable<Path>) libraries.filter(
+                         p -> p.getFileName().toString().matches("lib.*\\.so.*"))::iterator) {
+                    Files.copy(library, spaced.resolve(library.getFileName()),
+                        java.nio.file.StandardCopyOption.REPLACE_EXISTING,
+                        java.nio.file.LinkOption.NOFOLLOW_LINKS);
+                }
+            }
+        }
+        Run run = start(jar(spaced.toString(), "doctor"),
+            Map.of("LD_LIBRARY_PATH", spaced.toString()));
+        List<String> platform = Stream.of(run.out().split("\n"))
+                                    .filter(line -> line.startsWith("platform "))
+                                    .map(line -> line.substring("platform".length()).trim())
+                                    .toList();
+        assertAll(() -> assertEquals(0, run.exitCode(), run.err()),
+            () -> assertEquals(3, platform.size(), run.out()),
+            () -> assertTrue(platform.stream().allMatch(p -> p.contains("with space/")
+                                 && Files.exists(Path.of(p))), run.out()));
     }
 
     static Stream<Hostile> hostileInput() throws IOException, InterruptedException {
