@@ -131,6 +131,14 @@ public:
 private:
     KelRecoverableException& operator=(const KelRecoverableException&) = delete;
 
+    // Microsoft's compiler warns that these members of an exported class have
+    // no DLL interface (C4251). The exception is thrown in one DLL and copied
+    // and caught in another by design: the platform and its users are built
+    // by one compiler with one runtime, which is what lets std::string cross.
+#if defined(_MSC_VER)
+#pragma warning(push)
+#pragma warning(disable : 4251)
+#endif
     std::string iFile;
     int iLine;
     std::string iFunction;
@@ -138,6 +146,9 @@ private:
     int iToken;
     KelLog::Item::Type iType;
     std::string iText;
+#if defined(_MSC_VER)
+#pragma warning(pop)
+#endif
 };
 
 class KEL_SUPPORT_API KelInitialisationDataBase {

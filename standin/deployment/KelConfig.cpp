@@ -250,13 +250,24 @@ EnvironmentConfig configureFromEnvironment() {
     return outcome;
 }
 
-const EnvironmentConfig gEnvironmentConfig = configureFromEnvironment();
+EnvironmentConfig& environmentConfig() {
+    static EnvironmentConfig config;
+    return config;
+}
+
+void loadFromEnvironment() {
+    environmentConfig() = configureFromEnvironment();
+}
+
+// Registered as the library loads; run at the first platform call.
+[[maybe_unused]] const bool gLoaderRegistered = (setEnvironmentLoader(&loadFromEnvironment), true);
 
 }  // namespace
 
 EnvironmentConfig takeEnvironmentConfig() {
+    loadEnvironmentOnce();
     takeNotice();
-    return gEnvironmentConfig;
+    return environmentConfig();
 }
 
 }  // namespace kelstandin

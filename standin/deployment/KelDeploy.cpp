@@ -55,7 +55,10 @@ kelstandin::Published<Policy>& currentPolicy() {
     return policy;
 }
 
+// What the environment configures comes first, so that a policy given
+// afterwards replaces it.
 std::unique_ptr<Policy> editablePolicy() {
+    kelstandin::loadEnvironmentOnce();
     return currentPolicy().copy();
 }
 
@@ -110,6 +113,7 @@ void replacePolicy(const PolicyScript& script) {
               [](const Query& a, const Query& b) { return QueryOrder().compare(a, b) < 0; });
     std::vector<Units> resources = script.dataCaptureRead;
     std::sort(resources.begin(), resources.end(), UnitsLess());
+    kelstandin::loadEnvironmentOnce();
 
     auto policy = std::make_unique<Policy>();
     for (const Query& query : queries)

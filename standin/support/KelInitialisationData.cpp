@@ -34,11 +34,14 @@ kelstandin::Published<Users>& currentUsers() {
     return users;
 }
 
+// What the environment configures comes first, so that a store given
+// afterwards replaces it.
 void publish(std::unique_ptr<Users> users) {
     currentUsers().replace(std::move(users));
 }
 
 std::unique_ptr<Users> editableUsers() {
+    kelstandin::loadEnvironmentOnce();
     return currentUsers().copy();
 }
 

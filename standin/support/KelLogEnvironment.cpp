@@ -5,6 +5,7 @@
 #include "KelRecords.h"
 
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -36,6 +37,25 @@ KelLog::LogFilter filterFromEnvironment() {
 KelLog::LogFilter KelLog::iEffectiveLogFilter = filterFromEnvironment();
 
 namespace kelstandin {
+
+std::atomic<EnvironmentLoader> gEnvironmentLoader{nullptr};
+
+void setEnvironmentLoader(EnvironmentLoader loader) {
+    gEnvironmentLoader.store(loader, std::memory_order_release);
+}
+
+void loadEnvironment() {
+    // Recursive: the loader replaces the stores, which asks for it again.
+    static std::recursive_mutex loading;
+    static bool running = false;
+    const std::lock_guard<std::recursive_mutex> lock(loading);
+    const EnvironmentLoader loader = gEnvironmentLoader.load();
+    if (loader == nullptr || running)
+        return;
+    running = true;
+    loader();
+    gEnvironmentLoader.store(nullptr, std::memory_order_release);
+}
 
 std::atomic<const std::string*> gOwedNotice{nullptr};
 

@@ -36,8 +36,24 @@ KEL_SUPPORT_API void oweNotice(const std::string& line);
 KEL_SUPPORT_API void takeNotice() noexcept;
 KEL_SUPPORT_API void writeOwedNotice() noexcept;
 
+// How the deployment stand-in configures the platform from the environment
+// (KEL_STANDIN_CONFIG). It registers it as it loads, and it runs once, before
+// the first platform call or store replaced, not while the library loads: a
+// file that blocks (a FIFO without a writer) then blocks a call, which a
+// signal can end, not the loading of the library, which holds the loader's lock.
+using EnvironmentLoader = void (*)();
+KEL_SUPPORT_API extern std::atomic<EnvironmentLoader> gEnvironmentLoader;
+KEL_SUPPORT_API void setEnvironmentLoader(EnvironmentLoader loader);
+// Runs the loader unless it has run; other threads wait until it has.
+KEL_SUPPORT_API void loadEnvironment();
+inline void loadEnvironmentOnce() {
+    if (gEnvironmentLoader.load(std::memory_order_acquire) != nullptr)
+        loadEnvironment();
+}
+
 // Raises at a failing fault point of the support or deployment stand-in.
 inline void supportPoint(Op op) {
+    loadEnvironmentOnce();
     if (gOwedNotice.load(std::memory_order_relaxed) != nullptr)
         writeOwedNotice();
     if (faultPoint(op))

@@ -320,6 +320,48 @@ class WebAdminProbeTest {
 
     static final String LIBRARY_PATH = System.getProperty("probe.libraryPath");
 
+    // A configuration FIFO without a writer blocks the tool's first question; a signal
+    // still ends it. It is sent once a thread waits in the FIFO's open, so that the test
+    // cannot pass by signalling too early.
+    @ParameterizedTest(name = "[{index}] SIG{0}")
+    @org.junit.jupiter.params.provider.ValueSource(strings = {"TERM", "INT"})
+    void aConfigurationThatBlocksDoesNotOutliveASignal(String signal) throws Exception {
+        Path fifo = files.resolve("blocking-" + signal + ".fifo");
+        assertEquals(0, new ProcessBuilder("mkfifo", fifo.toString()).start().waitFor());
+        ProcessBuilder builder = new ProcessBuilder(jar(LIBRARY_PATH, "role", "webusers", "alice"));
+        builder.environment().put("KEL_STANDIN_CONFIG", fifo.toString());
+        builder.redirectErrorStream(true).redirectOutput(files.resolve(signal + ".out").toFile());
+        Process process = builder.start();
+        try {
+            long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(120);
+            while (!waitsForAWriter(process.pid()) && System.nanoTime() < deadline) {
+                assertTrue(process.isAlive(), "the tool ended before it opened the FIFO");
+                Thread.sleep(20);
+            }
+            assertTrue(waitsForAWriter(process.pid()), "the tool never opened the FIFO");
+            assertEquals(0, new ProcessBuilder("kill", "-" + signal, String.valueOf(process.pid()))
+                                .start()
+                                .waitFor());
+            assertTrue(process.waitFor(60, TimeUnit.SECONDS), "SIG" + signal + " did not end it");
+        } finally {
+            process.destroyForcibly();
+        }
+    }
+
+    private static boolean waitsForAWriter(long pid) throws IOException {
+        try (Stream<Path> tasks = Files.list(Path.of("/proc", String.valueOf(pid), "task"))) {
+            return tasks.anyMatch(task -> {
+                try {
+                    return Files.readString(task.resolve("wchan")).equals("wait_for_partner");
+                } catch (IOException e) {
+                    return false;
+                }
+            });
+        } catch (java.nio.file.NoSuchFileException e) {
+            return false;
+        }
+    }
+
     // A heap too small for the answer's array: the library gives null after describing
     // what stopped it, which the tool reports as the failure it is.
     @Test
