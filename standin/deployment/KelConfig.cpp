@@ -14,6 +14,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace kelstandin {
 namespace {
@@ -64,26 +67,64 @@ bool checkUtf8(const std::string& text, std::string& why) {
     return false;
 }
 
+// The statements, their fields by name, and how many of the fields make the
+// statement's key: a second statement with the same key is refused.
+struct StatementForm {
+    const char* verb;
+    const char* fields;
+    std::size_t arity;
+    std::size_t keyFields;
+};
+
+constexpr StatementForm kStatements[] = {
+    {"user", "SECTION USER KEY VALUE", 4, 3},
+    {"grant-eg", "BROKER EXECUTION_GROUP USER ROLE", 4, 4},
+    {"grant-datacapture", "RESOURCE", 1, 1},
+    {"bypass", "TYPE KEY VALUE", 3, 2},
+};
+constexpr char kStatementList[] = "user, grant-eg, grant-datacapture or bypass";
+// The one key of a user's entries that the library asks for.
+constexpr char kRoleKey[] = "role";
+
+const StatementForm* formOf(const std::string& verb) {
+    for (const StatementForm& form : kStatements)
+        if (verb == form.verb)
+            return &form;
+    return nullptr;
+}
+
+// The names of the fields that make a statement's key: "SECTION USER KEY".
+std::string keyNames(const StatementForm& form) {
+    const std::string names = form.fields;
+    std::size_t end = 0;
+    for (std::size_t n = 0; n < form.keyFields; ++n)
+        end = names.find(' ', end + (n == 0 ? 0 : 1));
+    return names.substr(0, end);
+}
+
+std::string fieldCount(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " field" : " fields");
+}
+
 bool checkStatement(const std::vector<std::string>& fields, std::string& why) {
     const std::string& verb = fields[0];
-    const std::size_t arity = verb == "user"                ? 4
-                              : verb == "grant-eg"          ? 4
-                              : verb == "grant-datacapture" ? 1
-                              : verb == "bypass"            ? 3
-                                                            : 0;
-    if (arity == 0) {
+    const StatementForm* form = formOf(verb);
+    if (form == nullptr) {
         // A line of some other file (a password file, say) is not repeated.
         const bool word =
             verb.size() <= 32 && verb.find_first_not_of(
                                      "abcdefghijklmnopqrstuvwxyz"
                                      "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") == std::string::npos;
-        why = word ? "unknown statement '" + verb + "'"
-                   : "not a statement (user, grant-eg, grant-datacapture or bypass)";
+        why = word ? "unknown statement '" + verb + "' (the statements: " + kStatementList + ")"
+                   : std::string("not a statement (") + kStatementList + ")";
         return false;
     }
-    if (fields.size() != arity + 1) {
-        why = "'" + verb + "' takes " + std::to_string(arity) + " fields, not " +
-              std::to_string(fields.size() - 1);
+    if (fields.size() != form->arity + 1) {
+        why = "'" + verb + "' takes " + form->fields + ", not " + fieldCount(fields.size() - 1);
+        return false;
+    }
+    if (verb == "user" && fields[3] != kRoleKey) {
+        why = "key " + quoted(fields[3]) + " is not one the library asks for (" + kRoleKey + ")";
         return false;
     }
     int type = 0;
@@ -187,9 +228,37 @@ private:
     bool iFailedAsAWhole = false;
 };
 
+// A statement that gives again what an earlier one gave (the same user's key,
+// grant, or bypass key of a request type) would make one of them silently
+// lost: it is refused, naming the first.
+class Repeats {
+public:
+    bool seen(const std::vector<std::string>& fields, int lineNumber, std::string& why) {
+        const StatementForm& form = *formOf(fields[0]);
+        std::string key = fields[0];
+        for (std::size_t i = 1; i <= form.keyFields; ++i) {
+            std::string field = fields[i];
+            int type = 0;
+            if (fields[0] == "bypass" && i == 1 && parseInt32(field, type))
+                field = std::to_string(type);
+            key += '\n' + std::to_string(field.size()) + ':' + field;
+        }
+        const auto placed = iFirst.emplace(std::move(key), lineNumber);
+        if (placed.second)
+            return false;
+        why = "a second '" + fields[0] + "' for the same " + keyNames(form) +
+              " (the first is at line " + std::to_string(placed.first->second) + ")";
+        return true;
+    }
+
+private:
+    std::unordered_map<std::string, int> iFirst;
+};
+
 // Fills `script`; on failure says why, with the line it names (0 for the file as a whole).
 bool readStatements(std::FILE* file, Script& script, std::string& why, int& lineNumber) {
     auto reader = std::make_unique<LineReader>(file);
+    Repeats repeats;
     std::string text;
     for (lineNumber = 1; reader->next(text, why); ++lineNumber) {
         if (lineNumber == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -200,7 +269,8 @@ bool readStatements(std::FILE* file, Script& script, std::string& why, int& line
             return false;
         if (first == std::string::npos || text[first] == '#')
             continue;
-        if (!splitFields(text, fields, why) || !checkStatement(fields, why))
+        if (!splitFields(text, fields, why) || !checkStatement(fields, why) ||
+            repeats.seen(fields, lineNumber, why))
             return false;
         script.add(fields);
     }

@@ -11,6 +11,8 @@ final class Options {
     boolean json;
     boolean verbose;
     boolean help;
+    /** --help config: the configuration's statements. */
+    boolean configHelp;
     /** Null when the line names no command. */
     Command command;
     final List<String> arguments = new ArrayList<>();
@@ -40,7 +42,9 @@ final class Options {
                 options.setFlag(arg);
             }
         }
-        if (!words.isEmpty()) {
+        if (options.help && words.size() == 1 && words.get(0).equals("config")) {
+            options.configHelp = true;
+        } else if (!words.isEmpty()) {
             options.command = Command.named(words.get(0));
             options.arguments.addAll(words.subList(1, words.size()));
         }
@@ -65,6 +69,31 @@ final class Options {
             + Platform.CONFIG_LINE_LIMIT / (1 << 10) + " KiB.\n\n";
     }
 
+    /** The configuration language, as README.md gives it too. */
+    static String configHelp() {
+        return "A configuration (--config FILE, KEL_STANDIN_CONFIG) is one statement a line,\n"
+            + "its fields separated by blanks or tabs:\n\n"
+            + "  user SECTION USER KEY VALUE\n"
+            + "      USER's entry KEY in the initialisation data SECTION (the DATA of role);\n"
+            + "      KEY is role, the one the library asks for. USER * is the generic entry,\n"
+            + "      for every user without one; VALUE * stands for the user's own name.\n"
+            + "  grant-eg BROKER EXECUTION_GROUP USER ROLE\n"
+            + "      USER with ROLE may read EXECUTION_GROUP of BROKER (\"\" for a USER or\n"
+            + "      ROLE left out).\n"
+            + "  grant-datacapture RESOURCE\n"
+            + "      the data capture RESOURCE may be read.\n"
+            + "  bypass TYPE KEY VALUE\n"
+            + "      a key/value pair of the answer to bypass requests of TYPE, an integer\n"
+            + "      (an optional sign and ASCII digits, within 32 bits).\n\n"
+            + "A field in double quotes may hold blanks; inside them a backslash takes the next\n"
+            + "character as it is (\\\" and \\\\). A line whose first character other than a blank\n"
+            + "is # is a comment; blank lines are skipped. A statement that gives again what\n"
+            + "an earlier one gave (a USER's KEY in a SECTION, a grant, a KEY of a TYPE) is\n"
+            + "refused, naming the line of the first. The file is UTF-8 (a byte order mark\n"
+            + "may open it; lines end with LF, CR LF or CR), at most " + limits()
+            + "Any error names the file and the line; the exit code is 2.\n";
+    }
+
     static String help() {
         StringBuilder text = new StringBuilder();
         text.append("Usage: webadmin-probe [OPTIONS] COMMAND [ARGUMENTS]\n\n")
@@ -81,7 +110,8 @@ final class Options {
             .append("                 records under the answer\n")
             .append("  --json         print answers as JSON, one object a line\n")
             .append("  --verbose      print the stack trace of a failure\n")
-            .append("  --help, -h     this help; with a COMMAND, that command's\n\n")
+            .append("  --help, -h     this help; with a COMMAND, that command's; with config,\n")
+            .append("                 the configuration's statements\n\n")
             .append("Environment (read by the stand-in platform when it loads):\n")
             .append("  KEL_STANDIN_CONFIG  a configuration file to use instead of the embedded\n")
             .append("                      sample (--config wins over it)\n")

@@ -91,6 +91,10 @@ public final class WebAdminProbe {
     }
 
     private int run(Options options) throws ProbeError {
+        if (options.configHelp) {
+            out.print(Options.configHelp());
+            return ANSWERED;
+        }
         if (options.help) {
             out.print(options.command == null ? Options.help() : options.command.help());
             return ANSWERED;

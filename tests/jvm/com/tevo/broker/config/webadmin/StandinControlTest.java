@@ -63,7 +63,9 @@ class StandinControlTest extends StandinFixture {
                 assertThrows(
                         IllegalArgumentException.class,
                         () -> StandinControl.loadConfig(file.toString()));
-        assertEquals(file + ":2: unknown statement 'frobnicate'", refusal.getMessage());
+        assertEquals(file + ":2: unknown statement 'frobnicate' (the statements: user, grant-eg,"
+                + " grant-datacapture or bypass)",
+            refusal.getMessage());
         assertTrue(proxy._isDataCaptureReadAuthorized("scripted before"));
         assertFalse(proxy._isDataCaptureReadAuthorized("fine"));
     }

@@ -131,13 +131,40 @@ class WebAdminProbeTest {
             () -> assertEquals("", run.out()), () -> assertEquals(2, run.exitCode()));
     }
 
+    @Test
+    void helpConfigGivesEveryStatementWithItsFields() {
+        Run run = probe("--help", "config");
+        assertAll(() -> assertEquals(0, run.exitCode()), () -> assertEquals("", run.err()),
+            ()
+                -> assertTrue(Stream.of("user SECTION USER KEY VALUE",
+                                      "grant-eg BROKER EXECUTION_GROUP USER ROLE",
+                                      "grant-datacapture RESOURCE", "bypass TYPE KEY VALUE")
+                                  .allMatch(statement -> run.out().contains("\n  " + statement + "\n")),
+                    run.out()));
+    }
+
     static Stream<Arguments> brokenConfigurations() {
         return Stream.of(Arguments.of("absent", null, ": cannot be read: No such file or directory"),
             Arguments.of("unknown statement",
                 "# users\nuser webusers alice role admin\nusr webusers bob role admin\n",
-                ":3: unknown statement 'usr'"),
+                ":3: unknown statement 'usr' (the statements: user, grant-eg, grant-datacapture"
+                    + " or bypass)"),
             Arguments.of("short statement", "\n\ngrant-eg BRK1 default alice\n",
-                ":3: 'grant-eg' takes 4 fields, not 3"),
+                ":3: 'grant-eg' takes BROKER EXECUTION_GROUP USER ROLE, not 3 fields"),
+            Arguments.of("one field", "grant-datacapture a b\nbypass 1\n",
+                ":1: 'grant-datacapture' takes RESOURCE, not 2 fields"),
+            Arguments.of("one field short", "bypass 1 key\n",
+                ":1: 'bypass' takes TYPE KEY VALUE, not 2 fields"),
+            Arguments.of("a key the library never asks for", "user webusers dave rank admin\n",
+                ":1: key 'rank' is not one the library asks for (role)"),
+            Arguments.of("a user's key given twice",
+                "user webusers alice role admin\n# again\nuser webusers alice role guest\n",
+                ":3: a second 'user' for the same SECTION USER KEY (the first is at line 1)"),
+            Arguments.of("a grant given twice", "grant-datacapture a\ngrant-datacapture a\n",
+                ":2: a second 'grant-datacapture' for the same RESOURCE (the first is at line 1)"),
+            Arguments.of("a bypass key given twice, the type spelt two ways",
+                "bypass 1 name a\nbypass +1 name b\n",
+                ":2: a second 'bypass' for the same TYPE KEY (the first is at line 1)"),
             Arguments.of("open quote", "grant-datacapture orders.store\nuser \"web users\n",
                 ":2: unterminated quoted field"),
             Arguments.of("request type", "bypass 0 state up\nbypass zero state up\n",
