@@ -62,8 +62,8 @@ bool checkUtf8(const std::string& text, std::string& why) {
         return true;
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[at]));
-    why = std::string("not valid UTF-8 (byte ") + byte + " at column " + std::to_string(at + 1) +
-          ")";
+    why =
+        std::string("not valid UTF-8 (byte ") + byte + " at column " + std::to_string(at + 1) + ")";
     return false;
 }
 
@@ -294,7 +294,8 @@ bool loadConfig(const std::string& path, std::string* error) {
         return true;
     }
     if (error != nullptr)
-        *error = path + (line != 0 ? ":" + std::to_string(line) : std::string()) + ": " + why;
+        *error = shownText(path, kShownField) +
+                 (line != 0 ? ":" + std::to_string(line) : std::string()) + ": " + why;
     return false;
 }
 

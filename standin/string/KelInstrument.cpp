@@ -162,5 +162,4 @@ bool instrumentedFaultPoint(Op op) {
     return fail;
 }
 
-
 }  // namespace kelstandin

@@ -4,51 +4,58 @@
 #include "KelStandinControl.h"
 
 #include <cstdio>
+#include <limits>
+#include <string>
 
 namespace kelstandin {
 namespace {
 
-void appendEscapedPoint(std::string& out, unsigned long point) {
-    char buffer[24];
-    switch (point) {
-        case '"': out += "\\\""; return;
-        case '\\': out += "\\\\"; return;
-        case '\n': out += "\\n"; return;
-        case '\r': out += "\\r"; return;
-        case '\t': out += "\\t"; return;
-        case 0: out += "\\0"; return;
-        default: break;
+// The escaped form of a unit into `escape`, or 0 when it is shown as it is.
+std::size_t escapeOf(unsigned long unit, char (&escape)[8]) {
+    const char* named = nullptr;
+    switch (unit) {
+        case '"': named = "\\\""; break;
+        case '\\': named = "\\\\"; break;
+        case '\n': named = "\\n"; break;
+        case '\r': named = "\\r"; break;
+        case '\t': named = "\\t"; break;
+        case 0: named = "\\0"; break;
+        default:
+            if (!disguises(unit))
+                return 0;
+            return static_cast<std::size_t>(std::snprintf(escape, sizeof escape, "\\u%04lX", unit));
     }
-    if (disguises(point)) {
-        std::snprintf(buffer, sizeof buffer, "\\u%04lX", point);
-        out += buffer;
-        return;
-    }
-    out += toUtf8(Units(1, static_cast<KelWchar>(point < 0x10000 ? point : 0)));
+    std::snprintf(escape, sizeof escape, "%s", named);
+    return std::char_traits<char>::length(named);
 }
 
-// Escapes the units into `out`; false when `most` characters were written
-// and some are left.
+// Escapes the units into `out`; false when they would show as more than
+// `most` characters, counted as shown: an escape by its length, a character
+// (a surrogate pair too) as one.
 bool appendEscapedUnits(std::string& out, const Units& units, std::size_t most) {
     std::size_t shown = 0;
-    for (std::size_t i = 0; i < units.size(); ++i, ++shown) {
-        if (shown == most)
-            return false;
+    for (std::size_t i = 0; i < units.size(); ++i) {
         const unsigned long unit = static_cast<unsigned long>(units[i]) & 0xFFFFu;
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() &&
-            (units[i + 1] & 0xFC00u) == 0xDC00u) {
-            out += toUtf8(units.substr(i, 2));
-            ++i;
-        } else {
-            appendEscapedPoint(out, unit);
-        }
+        const bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() &&
+                          (units[i + 1] & 0xFC00u) == 0xDC00u;
+        char escape[8];
+        const std::size_t escaped = pair ? 0 : escapeOf(unit, escape);
+        const std::size_t width = escaped != 0 ? escaped : 1;
+        if (shown + width > most)
+            return false;
+        shown += width;
+        if (escaped != 0)
+            out.append(escape, escaped);
+        else
+            out += toUtf8(units.substr(i, pair ? 2 : 1));
+        i += pair ? 1 : 0;
     }
     return true;
 }
 
 std::string quotedUnits(const Units& units) {
     std::string out = "\"";
-    appendEscapedUnits(out, units, units.size());
+    appendEscapedUnits(out, units, std::numeric_limits<std::size_t>::max());
     return out + "\"";
 }
 

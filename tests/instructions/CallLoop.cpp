@@ -46,9 +46,7 @@ std::vector<Units> scriptedArguments(Method method) {
         case Method::BrokerEGRead:
             kelstandin::grantBrokerEGRead(broker, group, user, role);
             return {broker, group, user, role};
-        case Method::DataCaptureRead:
-            kelstandin::grantDataCaptureRead(group);
-            return {group};
+        case Method::DataCaptureRead: kelstandin::grantDataCaptureRead(group); return {group};
         case Method::WebUserRole:
             kelstandin::setUserValue(section, user, kelstandin::fromUtf8("role"), role);
             return {section, user};

@@ -17,7 +17,7 @@ final class Text {
     /** The text with every such character escaped. */
     static String escaped(String text) {
         StringBuilder out = new StringBuilder(text.length());
-        appendEscaped(out, text, text.length());
+        appendEscaped(out, text, Integer.MAX_VALUE);
         return out.toString();
     }
 
@@ -33,31 +33,43 @@ final class Text {
     /** Outside text inside a message: escaped, cut, in single quotes. */
     static String quoted(String text) { return "'" + shown(text, QUOTED_LIMIT) + "'"; }
 
-    /** True when the whole text was appended within {@code most} characters. */
+    /**
+     * True when the whole text was appended within {@code most} characters, counted as shown:
+     * an escape by its length, a character (a surrogate pair too) as one.
+     */
     private static boolean appendEscaped(StringBuilder out, String text, int most) {
         int shown = 0;
-        for (int i = 0; i < text.length(); ++i, ++shown) {
-            if (shown == most) {
+        for (int i = 0; i < text.length(); ++i) {
+            char c = text.charAt(i);
+            boolean pair = Character.isHighSurrogate(c) && i + 1 < text.length()
+                && Character.isLowSurrogate(text.charAt(i + 1));
+            String escape = pair ? null : escapeOf(c);
+            int width = escape == null ? 1 : escape.length();
+            if (shown + width > most) {
                 return false;
             }
-            char c = text.charAt(i);
-            if (Character.isHighSurrogate(c) && i + 1 < text.length()
-                && Character.isLowSurrogate(text.charAt(i + 1))) {
+            shown += width;
+            if (pair) {
                 out.append(c).append(text.charAt(++i));
-            } else if (c == '\n') {
-                out.append("\\n");
-            } else if (c == '\r') {
-                out.append("\\r");
-            } else if (c == '\t') {
-                out.append("\\t");
-            } else if (disguises(c)) {
-                out.append(c < 0x100 ? String.format("\\x%02X", (int) c)
-                                     : String.format("\\u%04X", (int) c));
             } else {
-                out.append(c);
+                out.append(escape == null ? String.valueOf(c) : escape);
             }
         }
         return true;
+    }
+
+    /** How a character is shown escaped, or null when it is shown as it is. */
+    private static String escapeOf(char c) {
+        if (c == '\n') {
+            return "\\n";
+        } else if (c == '\r') {
+            return "\\r";
+        } else if (c == '\t') {
+            return "\\t";
+        } else if (disguises(c)) {
+            return c < 0x100 ? String.format("\\x%02X", (int) c) : String.format("\\u%04X", (int) c);
+        }
+        return null;
     }
 
     private static boolean disguises(char c) {

@@ -175,7 +175,8 @@ class WebAdminProbeTest {
     @MethodSource("brokenConfigurations")
     void aBrokenConfigurationFileIsBadInputWithItsLineNumber(
         String name, String content, String message) throws IOException {
-        Path file = files.resolve(name.replace(' ', '-') + ".conf");
+        // Short enough to be shown whole: a path is cut to 64 characters in an error.
+        Path file = files.resolve(Integer.toHexString(name.hashCode()) + ".conf");
         if (content != null) {
             Files.writeString(file, content);
         }
@@ -645,6 +646,17 @@ class WebAdminProbeTest {
             hostile("a 100,000-character unknown option is cut", Map.of(),
                 args("--" + "x".repeat(100_000)), 2,
                 "webadmin-probe: unknown option '-{2}x{62}\\.\\.\\.' \\(see 'webadmin-probe --help'\\)",
+                ""),
+            // The bounds count what is shown: an escape by its length.
+            hostile("an unknown option of control characters is cut as shown", Map.of(),
+                args("--" + "\u0001".repeat(5_000)), 2,
+                "webadmin-probe: unknown option '-{2}(\\\\x01){15}\\.\\.\\.' \\(see "
+                    + "'webadmin-probe --help'\\)",
+                ""),
+            hostile("a long configuration path is cut in its error", Map.of(),
+                args("--config", files.resolve("d".repeat(200)).resolve("x.conf").toString(),
+                    "role", "a", "b"),
+                2, "webadmin-probe: /.{63}\\.\\.\\.: cannot be read: No such file or directory",
                 ""),
             hostile("an error with --json", Map.of(), args("--json", "frob"), 2,
                 "\\{\"error\":\"unknown command 'frob' \\(see 'webadmin-probe --help'\\)\",\"exitCode\":2\\}",
