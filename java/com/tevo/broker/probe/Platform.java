@@ -80,6 +80,9 @@ final class Platform {
     /** What configure loaded, for the doctor. */
     String configuration() { return configuration; }
 
+    /** Whether configure loaded the embedded sample, whose names the demo asks about. */
+    boolean usesTheSample() { return EMBEDDED_SAMPLE.equals(configuration); }
+
     void openTraceGate() throws ProbeError {
         control(() -> StandinControl.setLogFilter(TRACE_FILTER));
     }

@@ -137,6 +137,13 @@ public final class WebAdminProbe {
     // Each line of the session runs as it would from the shell, with the
     // demo's own options added; the platform stays configured as loaded.
     private int demo(Options demoOptions) throws ProbeError {
+        if (!platform.usesTheSample()) {
+            String note = "the demo asks about the names of the embedded sample configuration"
+                + " (users alice, carol and erin, broker BRK1, request types 1 and 2), which "
+                + Text.shown(platform.configuration(), Text.MESSAGE_LIMIT) + " may not hold: ask"
+                + " about your own with role, eg-read, datacapture-read and bypass";
+            out.println(demoOptions.json ? Json.write(Map.of("note", note)) : "note: " + note + "\n");
+        }
         for (String line : DEMO) {
             Options options = Options.parse(line.split(" "));
             options.configFile = demoOptions.configFile;

@@ -131,6 +131,19 @@ class WebAdminProbeTest {
             () -> assertEquals("", run.out()), () -> assertEquals(2, run.exitCode()));
     }
 
+    // With a configuration of one's own, the demo says plainly whose names it asks about.
+    @Test
+    void theDemoSaysItAsksAboutTheSampleWhenAnotherConfigurationIsInUse() throws IOException {
+        Path own = Files.writeString(files.resolve("own-broker.conf"), "user ops olga role admin\n");
+        Run run = probe("--config", own.toString(), "demo");
+        assertAll(() -> assertEquals(0, run.exitCode(), run.err()),
+            () -> assertTrue(run.out().startsWith("note: the demo asks about the names of the"
+                                 + " embedded sample configuration"),
+                run.out()),
+            () -> assertTrue(run.out().contains("own-broker.conf may not hold"), run.out()),
+            () -> assertFalse(probe("demo").out().startsWith("note:"), "with the sample"));
+    }
+
     @Test
     void helpConfigGivesEveryStatementWithItsFields() {
         Run run = probe("--help", "config");
