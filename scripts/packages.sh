@@ -1,7 +1,7 @@
 # Debian packages of each kind of run, sourced by the run scripts. clang-cl
 # (clang-tools), lld-link (lld) and llvm-undname (llvm) check the build for
 # Microsoft's compiler.
-WEBADMIN_BUILD_PACKAGES=(g++ cmake ninja-build openjdk-17-jdk-headless)
+WEBADMIN_BUILD_PACKAGES=(g++ cmake ninja-build openjdk-17-jdk-headless libpicocli-java)
 WEBADMIN_TEST_PACKAGES=(googletest libgtest-dev junit5 libasan8 libubsan1 libtsan2 valgrind
                         clang clang-tools lld llvm python3)
 # The fuzz leg: clang with libFuzzer and the sanitizer runtimes.

@@ -1,7 +1,5 @@
 package com.tevo.broker.probe;
 
-import java.util.List;
-
 /** The tool's commands: their names, arguments and help. */
 enum Command {
     ROLE("role", "DATA USER", 2, 2, "the role of web user USER in initialisation data DATA",
@@ -50,30 +48,19 @@ enum Command {
         this.description = description;
     }
 
-    static Command named(String name) throws ProbeError {
+    /** The command of that name; the parser has made sure there is one. */
+    static Command named(String name) {
         for (Command command : values()) {
             if (command.name.equals(name)) {
                 return command;
             }
         }
-        throw ProbeError.badInput(
-            "unknown command " + Text.quoted(name) + " (see 'webadmin-probe --help')");
+        throw new IllegalArgumentException("no command " + name);
     }
+
+    static String usageOf(String name) { return named(name).usage(); }
 
     String usage() {
         return "webadmin-probe [OPTIONS] " + name + (arguments.isEmpty() ? "" : " " + arguments);
     }
-
-    void checkArgumentCount(List<String> given) throws ProbeError {
-        String[] names = arguments.split(" ");
-        if (given.size() < fewest) {
-            throw ProbeError.badInput(
-                name + ": missing argument " + names[given.size()] + " (usage: " + usage() + ")");
-        }
-        if (given.size() > most) {
-            throw ProbeError.badInput(name + ": too many arguments (usage: " + usage() + ")");
-        }
-    }
-
-    String help() { return "Usage: " + usage() + "\n\n" + description + "\n"; }
 }

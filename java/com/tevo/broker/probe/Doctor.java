@@ -53,16 +53,22 @@ final class Doctor {
     }
 
     // Found as System.loadLibrary finds it: the first directory of java.library.path that holds it.
+    /** The library's file as System.loadLibrary finds it, if it is there. */
+    static Optional<Path> libraryFile() {
+        String file = System.mapLibraryName(LIBRARY);
+        for (String directory : System.getProperty("java.library.path", "").split(File.pathSeparator)) {
+            Path candidate = Path.of(directory.isEmpty() ? "." : directory, file);
+            if (Files.isRegularFile(candidate)) {
+                return Optional.of(candidate);
+            }
+        }
+        return Optional.empty();
+    }
+
     private WebAdminBrokerProxy checkLibrary() {
         String path = System.getProperty("java.library.path", "");
         String file = System.mapLibraryName(LIBRARY);
-        Optional<Path> found = Optional.empty();
-        for (String directory : path.split(File.pathSeparator)) {
-            Path candidate = Path.of(directory.isEmpty() ? "." : directory, file);
-            if (found.isEmpty() && Files.isRegularFile(candidate)) {
-                found = Optional.of(candidate);
-            }
-        }
+        Optional<Path> found = libraryFile();
         if (found.isEmpty()) {
             problem("library", file + " is not on java.library.path (" + path + ")");
             return null;

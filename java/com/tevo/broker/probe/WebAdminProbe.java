@@ -14,6 +14,8 @@ import java.util.Map;
  */
 public final class WebAdminProbe {
     static final int ANSWERED = 0;
+    /** The project's version, which the build writes into the jar. */
+    private static final String VERSION = projectVersion();
 
     /** The demo's session: every command, each case the sample configuration shows. */
     private static final List<String> DEMO = List.of("doctor", "role webusers alice",
@@ -29,6 +31,14 @@ public final class WebAdminProbe {
     private WebAdminProbe(PrintStream out, PrintStream err) {
         this.out = out;
         this.err = err;
+    }
+
+    private static String projectVersion() {
+        try (var in = WebAdminProbe.class.getResourceAsStream("version.txt")) {
+            return in == null ? "(unknown)" : new String(in.readAllBytes(), StandardCharsets.UTF_8).strip();
+        } catch (java.io.IOException e) {
+            return "(unknown)";
+        }
     }
 
     public static void main(String[] args) {
@@ -91,18 +101,21 @@ public final class WebAdminProbe {
     }
 
     private int run(Options options) throws ProbeError {
-        if (options.configHelp) {
-            out.print(Options.configHelp());
+        if (options.help != null) {
+            out.print(options.help);
             return ANSWERED;
         }
-        if (options.help) {
-            out.print(options.command == null ? Options.help() : options.command.help());
+        if (options.version) {
+            out.print(version());
+            return ANSWERED;
+        }
+        if (options.completion) {
+            out.print(Options.completionScript());
             return ANSWERED;
         }
         if (options.command == null) {
             throw ProbeError.badInput("no command given (see 'webadmin-probe --help')");
         }
-        options.command.checkArgumentCount(options.arguments);
         if (options.command == Command.DOCTOR) {
             return doctor(options);
         }
@@ -112,6 +125,14 @@ public final class WebAdminProbe {
         }
         ask(options);
         return ANSWERED;
+    }
+
+    // The tool's version, and the library's as its file on java.library.path tells it.
+    private static String version() {
+        return "webadmin-probe " + VERSION + "\nlibrary " + Doctor.libraryFile()
+                                                        .map(LibraryVersion::of)
+                                                        .orElse("not found on java.library.path")
+            + "\n";
     }
 
     private void ask(Options options) throws ProbeError {

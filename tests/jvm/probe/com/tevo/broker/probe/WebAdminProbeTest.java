@@ -104,7 +104,15 @@ class WebAdminProbeTest {
         return Stream.of(answers("unknown command 'frob' (see 'webadmin-probe --help')", "frob"),
             answers("no command given (see 'webadmin-probe --help')"),
             answers("unknown option '--wat' (see 'webadmin-probe --help')", "role", "a", "--wat"),
-            answers("--config needs a FILE", "role", "a", "b", "--config"),
+            answers("--config needs a FILE (see 'webadmin-probe --help')", "role", "a", "b",
+                "--config"),
+            // The nearest command is offered.
+            answers("unknown command 'rol'; did you mean 'role'? (see 'webadmin-probe --help')",
+                "rol", "webusers", "alice"),
+            answers("help: no command or topic 'frob' (see 'webadmin-probe --help')", "help",
+                "frob"),
+            answers("unknown option '--jsn'; did you mean '--json'? (see 'webadmin-probe --help')",
+                "--jsn", "role", "webusers", "alice"),
             answers("role: missing argument USER (usage: webadmin-probe [OPTIONS] role DATA USER)",
                 "role", "webusers"),
             answers("eg-read: missing argument BROKER (usage: webadmin-probe [OPTIONS] eg-read "
@@ -142,6 +150,41 @@ class WebAdminProbeTest {
                 run.out()),
             () -> assertTrue(run.out().contains("own-broker.conf may not hold"), run.out()),
             () -> assertFalse(probe("demo").out().startsWith("note:"), "with the sample"));
+    }
+
+    @Test
+    void theVersionIsTheToolsAndTheLibrarysAsItsFileSays() {
+        Run run = probe("--version");
+        assertAll(() -> assertEquals(0, run.exitCode()), () -> assertEquals("", run.err()),
+            ()
+                -> assertTrue(run.out().matches("webadmin-probe \\d+\\.\\d+\\.\\d+\\nlibrary \\d+\\.\\d+\\.\\d+"
+                                  + " \\(soname libWebAdminAccess\\.so\\.\\d+\\); Test build, .*\\n"),
+                    run.out()));
+    }
+
+    @Test
+    void helpNamesACommandOrTheConfiguration() {
+        assertAll(()
+                      -> assertTrue(probe("help", "bypass")
+                                        .out()
+                                        .startsWith("Usage: " + Command.BYPASS.usage() + "\n")),
+            () -> assertEquals(probe("--help", "config").out(), probe("help", "config").out()),
+            () -> assertEquals(probe("--help").out(), probe("help").out()));
+    }
+
+    // A user or broker name may begin with '@': it is a name, never a file of arguments.
+    @Test
+    void anArgumentBeginningWithAnAtSignIsAName() {
+        assertEquals(new Run(0, "role: viewer\n", ""), probe("role", "webusers", "@nobody"));
+    }
+
+    @Test
+    void theCompletionScriptCompletesTheCommands() {
+        Run run = probe("generate-completion");
+        assertAll(() -> assertEquals(0, run.exitCode()),
+            () -> assertTrue(run.out().startsWith("#!/usr/bin/env bash\n"), run.out()),
+            () -> assertTrue(run.out().contains("datacapture-read"), "the commands"),
+            () -> assertTrue(run.out().contains("--config"), "the options"));
     }
 
     @Test
