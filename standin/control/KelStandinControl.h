@@ -138,6 +138,11 @@ KEL_SUPPORT_API std::vector<Record> takeRecords();
 // Called with each record after it is written.
 KEL_SUPPORT_API void setRecordHook(std::function<void(const Record&)> hook);
 KEL_SUPPORT_API void setLogFilter(int level);
+// The stand-ins' own lines (a log filter that is not a level, records lost)
+// are kept instead of written while held; takeNotices gives them, and those
+// still waiting for the first platform call, oldest first.
+KEL_SUPPORT_API void holdNotices(bool on);
+KEL_SUPPORT_API std::vector<std::string> takeNotices();
 // The effective log filter now: as KEL_LOG_FILTER gave it, unless set since.
 KEL_SUPPORT_API int logFilter();
 // Where records go now, in words: "standard error", "file PATH", "nowhere", and

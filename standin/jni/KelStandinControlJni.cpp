@@ -308,6 +308,21 @@ JNIEXPORT jstring JNICALL Java_com_tevo_broker_standin_StandinControl_sinkDescri
     });
 }
 
+JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_holdNotices(JNIEnv* env, jclass,
+                                                                               jboolean on) {
+    withinControlBoundary(env, [&] { kelstandin::holdNotices(on == JNI_TRUE); });
+}
+
+JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_standin_StandinControl_takeNotices(JNIEnv* env,
+                                                                                       jclass) {
+    return withinControlBoundary(env, [&] {
+        std::vector<Units> lines;
+        for (const std::string& line : kelstandin::takeNotices())
+            lines.push_back(kelstandin::fromUtf8(line));
+        return newStringArray(env, lines).release();
+    });
+}
+
 JNIEXPORT jboolean JNICALL Java_com_tevo_broker_standin_StandinControl_disguises(JNIEnv* env,
                                                                                  jclass,
                                                                                  jint unit) {

@@ -25,7 +25,7 @@ KelLog::LogFilter filterFromEnvironment() {
     int level = 0;
     if (!kelstandin::parseInt32(text, level)) {
         filterSetting() = shown + " is not a 32-bit integer: level 0, the trace gate closed";
-        kelstandin::warn(filterSetting());
+        kelstandin::deferNotice(filterSetting());
         return static_cast<KelLog::LogFilter>(0);
     }
     filterSetting() = shown + ": level " + std::to_string(level);

@@ -2,7 +2,9 @@
 // record is appended to (KEL_LOG_FILE), or nowhere; and to the capture and the
 // hook of tests and tools. Each record is one write of one whole line.
 #include "KelLogSink.h"
+#include "KelRecords.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -194,8 +196,78 @@ void publishRecord(SinkState& state, Record& record) {
 
 }  // namespace
 
+namespace {
+
+// The stand-ins' own lines, written at once or held for a tool that says
+// them in its own form (webadmin-probe --json).
+struct Notices {
+    std::mutex mutex;
+    bool held = false;
+    std::vector<std::string> lines;
+};
+
+Notices& notices() {
+    static Notices state;
+    return state;
+}
+
+// Said at the first platform call, not while the libraries load: a tool may
+// hold them first.
+struct Deferred {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+Deferred& deferred() {
+    static Deferred state;
+    return state;
+}
+
+}  // namespace
+
+std::atomic<bool> gNoticesDeferred{false};
+
 void warn(const std::string& message) {
-    std::fprintf(stderr, "stand-in platform: %s\n", message.c_str());
+    Notices& state = notices();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.held)
+        state.lines.push_back(message);
+    else
+        std::fprintf(stderr, "stand-in platform: %s\n", message.c_str());
+}
+
+void deferNotice(const std::string& message) {
+    Deferred& state = deferred();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    state.lines.push_back(message);
+    gNoticesDeferred.store(true);
+}
+
+void sayDeferredNotices() {
+    std::vector<std::string> lines;
+    {
+        Deferred& state = deferred();
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        lines.swap(state.lines);
+        gNoticesDeferred.store(false);
+    }
+    for (const std::string& line : lines)
+        warn(line);
+}
+
+void holdNotices(bool on) {
+    Notices& state = notices();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    state.held = on;
+}
+
+std::vector<std::string> takeNotices() {
+    sayDeferredNotices();
+    Notices& state = notices();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    std::vector<std::string> lines;
+    lines.swap(state.lines);
+    return lines;
 }
 
 void writeRecord(Record& record) {

@@ -51,9 +51,17 @@ inline void loadEnvironmentOnce() {
         loadEnvironment();
 }
 
+// A line of the stand-ins' own that waits for the first platform call, so
+// that a tool may hold it first; said by sayDeferredNotices.
+KEL_SUPPORT_API void deferNotice(const std::string& message);
+KEL_SUPPORT_API void sayDeferredNotices();
+KEL_SUPPORT_API extern std::atomic<bool> gNoticesDeferred;
+
 // Raises at a failing fault point of the support or deployment stand-in.
 inline void supportPoint(Op op) {
     loadEnvironmentOnce();
+    if (gNoticesDeferred.load(std::memory_order_relaxed))
+        sayDeferredNotices();
     if (gOwedNotice.load(std::memory_order_relaxed) != nullptr)
         writeOwedNotice();
     if (faultPoint(op))

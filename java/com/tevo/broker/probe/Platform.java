@@ -80,6 +80,27 @@ final class Platform {
     /** What configure loaded, for the doctor. */
     String configuration() { return configuration; }
 
+    /**
+     * Keeps the stand-ins' own lines for the tool to say (with --json, as JSON). Without the
+     * control library there is nothing to keep, and the run says so itself.
+     */
+    static void holdNotices() {
+        try {
+            StandinControl.holdNotices(true);
+        } catch (LinkageError e) {
+            // No stand-ins: no notices.
+        }
+    }
+
+    /** The stand-ins' lines kept since holdNotices, oldest first. */
+    static List<String> takeNotices() {
+        try {
+            return List.of(StandinControl.takeNotices());
+        } catch (LinkageError | RuntimeException e) {
+            return List.of();
+        }
+    }
+
     /** Whether configure loaded the embedded sample, whose names the demo asks about. */
     boolean usesTheSample() { return EMBEDDED_SAMPLE.equals(configuration); }
 

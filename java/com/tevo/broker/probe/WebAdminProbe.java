@@ -4,6 +4,7 @@ import java.io.FileDescriptor;
 import java.io.FileOutputStream;
 import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
@@ -63,12 +64,21 @@ public final class WebAdminProbe {
     public static int run(String[] args, PrintStream out, PrintStream err) {
         Options options = null;
         boolean json = List.of(args).contains("--json");
+        if (json) {
+            // Every line on standard error a JSON object: the stand-ins' own too.
+            Platform.holdNotices();
+        }
         try {
             options = Options.parse(args);
             json = options.json;
             int code = new WebAdminProbe(out, err).run(options);
             if (out.checkError()) {
                 throw ProbeError.failure("cannot write the answer to standard output", null);
+            }
+            if (json) {
+                for (String notice : Platform.takeNotices()) {
+                    err.println(Json.write(Map.of("notice", Text.shown(notice, Text.MESSAGE_LIMIT))));
+                }
             }
             return code;
         } catch (ProbeError e) {
@@ -94,6 +104,14 @@ public final class WebAdminProbe {
             Map<String, Object> error = new LinkedHashMap<>();
             error.put("error", line);
             error.put("exitCode", exitCode);
+            // The stand-ins' lines go into the one line of the error.
+            List<Object> notices = new ArrayList<>();
+            for (String notice : Platform.takeNotices()) {
+                notices.add(Text.shown(notice, Text.MESSAGE_LIMIT));
+            }
+            if (!notices.isEmpty()) {
+                error.put("notices", notices);
+            }
             err.println(Json.write(error));
         } else {
             err.println("webadmin-probe: " + line);

@@ -49,6 +49,12 @@ public final class StandinControl {
     /** Where records go now, in words, with why a file sink loses them, if it does. */
     public static native String sinkDescription();
 
+    /** Keeps the stand-ins' own lines instead of writing them to standard error, or stops. */
+    public static native void holdNotices(boolean on);
+
+    /** The stand-ins' own lines held, and those not yet said, oldest first. */
+    public static native String[] takeNotices();
+
     /** Whether the stand-ins show this UTF-16 unit escaped wherever they show outside text. */
     public static native boolean disguises(int unit);
 

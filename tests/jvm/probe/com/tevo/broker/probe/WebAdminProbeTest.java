@@ -749,13 +749,25 @@ class WebAdminProbeTest {
 
     static List<Hostile> filterCases() {
         List<Hostile> cases = new ArrayList<>();
+        // With --json, the stand-ins' own line is a JSON object too.
         for (String value : List.of("2147483648", "3x", "abc", "", " 3", "\u0663")) {
             cases.add(hostile("KEL_LOG_FILTER=" + value, Map.of("KEL_LOG_FILTER", value),
                 args("--json", "role", "webusers", "alice"), 0,
-                "stand-in platform: KEL_LOG_FILTER '.*' is not a 32-bit integer: level 0, the "
-                    + "trace gate closed",
+                "\\{\"notice\":\"KEL_LOG_FILTER '.*' is not a 32-bit integer: level 0, the "
+                    + "trace gate closed\"\\}",
                 null));
         }
+        cases.add(hostile("KEL_LOG_FILTER=abc without --json", Map.of("KEL_LOG_FILTER", "abc"),
+            args("role", "webusers", "alice"), 0,
+            "stand-in platform: KEL_LOG_FILTER 'abc' is not a 32-bit integer: level 0, the "
+                + "trace gate closed",
+            "role: admin\n"));
+        // An error and the stand-ins' lines: one JSON object, the lines in it.
+        cases.add(hostile("doctor --json with KEL_LOG_FILTER=abc", Map.of("KEL_LOG_FILTER", "abc"),
+            args("--json", "doctor"), 1,
+            "\\{\"error\":\"doctor: log filter: .*\",\"exitCode\":1,\"notices\":\\[\"KEL_LOG_FILTER"
+                + " 'abc' is not a 32-bit integer: level 0, the trace gate closed\"\\]\\}",
+            null));
         return cases;
     }
 
