@@ -225,8 +225,8 @@ final class Options {
     }
 
     private static CommandSpec commandSpec(Command command) {
-        CommandSpec spec = CommandSpec.create().name(command.name).mixinStandardHelpOptions(true);
-        spec.usageMessage()
+        CommandSpec subcommand = CommandSpec.create().name(command.name).mixinStandardHelpOptions(true);
+        subcommand.usageMessage()
             .synopsisHeading("")
             .customSynopsis("Usage: " + command.usage(), "")
             .description(command.summary, "", command.description)
@@ -234,7 +234,7 @@ final class Options {
         String[] names = command.arguments.isEmpty() ? new String[0] : command.arguments.split(" ");
         for (int i = 0; i < names.length; i++) {
             boolean optional = names[i].startsWith("[");
-            spec.addPositional(PositionalParamSpec.builder()
+            subcommand.addPositional(PositionalParamSpec.builder()
                                    .paramLabel(names[i].replaceAll("[\\[\\]]", ""))
                                    .index(String.valueOf(i))
                                    .arity(optional ? "0..1" : "1")
@@ -242,24 +242,24 @@ final class Options {
                                    .type(String.class)
                                    .build());
         }
-        return spec;
+        return subcommand;
     }
 
     // Options that may stand before or after the command, each command's too.
-    private static void addSharedOptions(CommandSpec spec) {
-        spec.addOption(OptionSpec.builder("--config").paramLabel("FILE").type(String.class)
+    private static void addSharedOptions(CommandSpec tool) {
+        tool.addOption(OptionSpec.builder("--config").paramLabel("FILE").type(String.class)
                            .scopeType(ScopeType.INHERIT)
                            .description("configure the stand-in platform from FILE instead of the"
                                + " embedded sample (sample-platform.conf); see help config")
                            .build());
-        spec.addOption(OptionSpec.builder("--trace").scopeType(ScopeType.INHERIT)
+        tool.addOption(OptionSpec.builder("--trace").scopeType(ScopeType.INHERIT)
                            .description("open the trace gate (log filter 3) and print the call's"
                                + " records under the answer")
                            .build());
-        spec.addOption(OptionSpec.builder("--json").scopeType(ScopeType.INHERIT)
+        tool.addOption(OptionSpec.builder("--json").scopeType(ScopeType.INHERIT)
                            .description("print answers as JSON, one object a line; errors too")
                            .build());
-        spec.addOption(OptionSpec.builder("--verbose").scopeType(ScopeType.INHERIT)
+        tool.addOption(OptionSpec.builder("--verbose").scopeType(ScopeType.INHERIT)
                            .description("print the stack trace of a failure")
                            .build());
     }
