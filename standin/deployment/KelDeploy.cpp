@@ -49,7 +49,7 @@ struct Policy {
 };
 
 // Replaced whole by the control functions, read without a lock by queries.
-// Made on first use: the configuration file may be read at load time.
+// Made on first use, whichever library function uses it first.
 kelstandin::Published<Policy>& currentPolicy() {
     static kelstandin::Published<Policy> policy;
     return policy;

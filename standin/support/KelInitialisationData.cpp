@@ -28,18 +28,18 @@ struct Users {
 };
 
 // Replaced whole by the control functions, read without a lock by lookups.
-// Made on first use: the configuration file may be read at load time.
+// Made on first use, whichever library function uses it first.
 kelstandin::Published<Users>& currentUsers() {
     static kelstandin::Published<Users> users;
     return users;
 }
 
-// What the environment configures comes first, so that a store given
-// afterwards replaces it.
 void publish(std::unique_ptr<Users> users) {
     currentUsers().replace(std::move(users));
 }
 
+// What the environment configures comes first, so that a store given
+// afterwards replaces it.
 std::unique_ptr<Users> editableUsers() {
     kelstandin::loadEnvironmentOnce();
     return currentUsers().copy();

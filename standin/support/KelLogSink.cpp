@@ -198,28 +198,23 @@ void publishRecord(SinkState& state, Record& record) {
 
 namespace {
 
-// The stand-ins' own lines, written at once or held for a tool that says
-// them in its own form (webadmin-probe --json).
-struct Notices {
+struct Lines {
     std::mutex mutex;
-    bool held = false;
     std::vector<std::string> lines;
+    bool held = false;  // notices() only
 };
 
-Notices& notices() {
-    static Notices state;
+// The stand-ins' own lines, written at once or held for a tool that says
+// them in its own form (webadmin-probe --json).
+Lines& notices() {
+    static Lines state;
     return state;
 }
 
 // Said at the first platform call, not while the libraries load: a tool may
 // hold them first.
-struct Deferred {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
-Deferred& deferred() {
-    static Deferred state;
+Lines& deferred() {
+    static Lines state;
     return state;
 }
 
@@ -228,7 +223,7 @@ Deferred& deferred() {
 std::atomic<bool> gNoticesDeferred{false};
 
 void warn(const std::string& message) {
-    Notices& state = notices();
+    Lines& state = notices();
     const std::lock_guard<std::mutex> lock(state.mutex);
     if (state.held)
         state.lines.push_back(message);
@@ -237,7 +232,7 @@ void warn(const std::string& message) {
 }
 
 void deferNotice(const std::string& message) {
-    Deferred& state = deferred();
+    Lines& state = deferred();
     const std::lock_guard<std::mutex> lock(state.mutex);
     state.lines.push_back(message);
     gNoticesDeferred.store(true);
@@ -246,7 +241,7 @@ void deferNotice(const std::string& message) {
 void sayDeferredNotices() {
     std::vector<std::string> lines;
     {
-        Deferred& state = deferred();
+        Lines& state = deferred();
         const std::lock_guard<std::mutex> lock(state.mutex);
         lines.swap(state.lines);
         gNoticesDeferred.store(false);
@@ -256,14 +251,14 @@ void sayDeferredNotices() {
 }
 
 void holdNotices(bool on) {
-    Notices& state = notices();
+    Lines& state = notices();
     const std::lock_guard<std::mutex> lock(state.mutex);
     state.held = on;
 }
 
 std::vector<std::string> takeNotices() {
     sayDeferredNotices();
-    Notices& state = notices();
+    Lines& state = notices();
     const std::lock_guard<std::mutex> lock(state.mutex);
     std::vector<std::string> lines;
     lines.swap(state.lines);

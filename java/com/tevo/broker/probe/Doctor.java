@@ -123,19 +123,11 @@ final class Doctor {
             }
             report("configuration", platform.configuration());
             String sink = Platform.sink();
-            if (sink.contains(", lost: ")) {
-                problem("records", sink + "; set KEL_LOG_FILE to a file this user may create and"
-                        + " append to, or unset it");
-            } else {
-                report("records", sink);
-            }
+            reportOrFix("records", sink, sink.contains(", lost: "),
+                "set KEL_LOG_FILE to a file this user may create and append to, or unset it");
             String filter = Platform.logFilter();
-            if (filter.contains("is not a 32-bit integer")) {
-                problem("log filter", filter + "; set KEL_LOG_FILTER to a level, such as 3 to"
-                        + " open the trace gate, or unset it");
-            } else {
-                report("log filter", filter);
-            }
+            reportOrFix("log filter", filter, filter.contains("is not a 32-bit integer"),
+                "set KEL_LOG_FILTER to a level, such as 3 to open the trace gate, or unset it");
             return true;
         } catch (ProbeError e) {
             badInput |= e.exitCode == ProbeError.BAD_INPUT;
@@ -187,6 +179,15 @@ final class Doctor {
     private static String filterSetting() {
         String value = System.getenv("KEL_LOG_FILTER");
         return value == null ? "KEL_LOG_FILTER unset" : "KEL_LOG_FILTER=" + Text.shown(value, 64);
+    }
+
+    // A problem, with what fixes it, or a plain report.
+    private void reportOrFix(String check, String detail, boolean failed, String fix) {
+        if (failed) {
+            problem(check, detail + "; " + fix);
+        } else {
+            report(check, detail);
+        }
     }
 
     private void report(String check, String detail) {
