@@ -39,16 +39,17 @@ function(webadmin_library_path var)
 endfunction()
 
 # webadmin_java_environment(FILE PREFIX JARS target... LIBRARIES target...
-#                           [MORE line...]): a file of shell assignments
+#                           [MORE NAME=VALUE...]): a file of lines NAME=VALUE,
 # PREFIX_JAVA, PREFIX_CLASSPATH and PREFIX_LIBRARY_PATH (and the MORE lines),
-# for a script to source instead of building the paths itself.
+# for a script to read (scripts/environment.sh) instead of building the paths
+# itself. The values stand as they are, unquoted: a path may hold any quote or $.
 function(webadmin_java_environment file prefix)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "JARS;LIBRARIES;MORE")
   webadmin_class_path(class_path ${arg_JARS})
   webadmin_library_path(library_path ${arg_LIBRARIES})
-  set(content "${prefix}_JAVA=\"${Java_JAVA_EXECUTABLE}\"\n")
-  string(APPEND content "${prefix}_CLASSPATH=\"${class_path}\"\n")
-  string(APPEND content "${prefix}_LIBRARY_PATH=\"${library_path}\"\n")
+  set(content "${prefix}_JAVA=${Java_JAVA_EXECUTABLE}\n")
+  string(APPEND content "${prefix}_CLASSPATH=${class_path}\n")
+  string(APPEND content "${prefix}_LIBRARY_PATH=${library_path}\n")
   foreach(line IN LISTS arg_MORE)
     string(APPEND content "${line}\n")
   endforeach()

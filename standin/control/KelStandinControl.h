@@ -203,6 +203,10 @@ struct EnvironmentConfig {
     std::string error;  // empty when the file loaded
 };
 KEL_DEPLOY_API EnvironmentConfig takeEnvironmentConfig();
+// The file KEL_STANDIN_CONFIG names is never read from now on, unless it has
+// been: for a caller that configures the platform itself (a file of its own
+// may be all it can read, where the environment's would block).
+KEL_SUPPORT_API void forgoEnvironmentConfig();
 
 // ---- the text layer: one UTF-8, one integer syntax, one escaping rule ------
 

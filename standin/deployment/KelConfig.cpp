@@ -1,11 +1,6 @@
-// The stand-in platform's configuration file: one statement a line,
-//   user SECTION USER KEY VALUE
-//   grant-eg BROKER EXECUTION_GROUP USER ROLE
-//   grant-datacapture RESOURCE
-//   bypass TYPE KEY VALUE
-// Fields are separated by blanks; a field in double quotes may hold blanks,
-// \" and \\, and "" is the empty field. '#' starts a comment line. Lines end
-// with LF, CR LF or CR; the file is UTF-8, and may open with a byte order mark.
+// The stand-in platform's configuration file. Its language is described for
+// users in one place, `webadmin-probe --help config` (Options.configHelp in
+// the tool); this file reads it and says why a file does not load.
 #include "KelRecords.h"
 
 #include <cerrno>
@@ -28,10 +23,22 @@ std::string quoted(const std::string& text) {
     return "'" + shownText(text, kShownField) + "'";
 }
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A quote that opens after a non-blank, or closes before one, would split or
+// join fields where the line shows no blank.
+bool quoteInsideField(std::size_t column, std::string& why) {
+    why = "a quote inside a field at column " + std::to_string(column) +
+          " (a quoted field is whole between blanks)";
+    return false;
+}
+
 bool splitFields(const std::string& text, std::vector<std::string>& fields, std::string& why) {
     std::size_t i = 0;
     while (true) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        while (i < text.size() && isBlank(text[i]))
             ++i;
         if (i == text.size())
             return true;
@@ -46,10 +53,14 @@ bool splitFields(const std::string& text, std::vector<std::string>& fields, std:
                 why = "unterminated quoted field";
                 return false;
             }
-            ++i;
+            if (++i < text.size() && !isBlank(text[i]))
+                return quoteInsideField(i, why);
         } else {
-            while (i < text.size() && text[i] != ' ' && text[i] != '\t')
-                field += text[i++];
+            for (; i < text.size() && !isBlank(text[i]); ++i) {
+                if (text[i] == '"')
+                    return quoteInsideField(i + 1, why);
+                field += text[i];
+            }
         }
         fields.push_back(std::move(field));
     }

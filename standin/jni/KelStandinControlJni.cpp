@@ -7,6 +7,7 @@
 // so no call outgrows the JVM's local reference capacity.
 #include "com_tevo_broker_standin_StandinControl.h"
 
+#include "KelHeldStandardError.h"
 #include "KelLocalRef.h"
 #include "KelScopedStringChars.h"
 #include "KelStandinControl.h"
@@ -271,6 +272,26 @@ JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_loadConfig(JN
         std::string error;
         if (!kelstandin::loadConfig(pathOf(env, path, "path"), &error))
             throw badArgument(error);
+    });
+}
+
+JNIEXPORT void JNICALL
+Java_com_tevo_broker_standin_StandinControl_forgoEnvironmentConfig(JNIEnv* env, jclass) {
+    withinControlBoundary(env, [] { kelstandin::forgoEnvironmentConfig(); });
+}
+
+JNIEXPORT jboolean JNICALL
+Java_com_tevo_broker_standin_StandinControl_holdStandardError(JNIEnv* env, jclass) {
+    return withinControlBoundary(
+        env, [] { return kelstandin::holdStandardError() ? JNI_TRUE : JNI_FALSE; });
+}
+
+JNIEXPORT jstring JNICALL
+Java_com_tevo_broker_standin_StandinControl_releaseStandardError(JNIEnv* env, jclass) {
+    return withinControlBoundary(env, [&] {
+        return checkedRef(env, newJavaString(
+                                   env, kelstandin::fromUtf8(kelstandin::releaseStandardError())))
+            .release();
     });
 }
 

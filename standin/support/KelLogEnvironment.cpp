@@ -18,7 +18,7 @@ std::string& filterSetting() {
 
 KelLog::LogFilter filterFromEnvironment() {
     const char* text = std::getenv("KEL_LOG_FILTER");
-    if (text == nullptr)
+    if (text == nullptr || *text == '\0')
         return static_cast<KelLog::LogFilter>(0);
     const std::string shown =
         "KEL_LOG_FILTER '" + kelstandin::shownText(text, kelstandin::kShownText) + "'";
@@ -44,16 +44,29 @@ void setEnvironmentLoader(EnvironmentLoader loader) {
     gEnvironmentLoader.store(loader, std::memory_order_release);
 }
 
-void loadEnvironment() {
-    // Recursive: the loader replaces the stores, which asks for it again.
+namespace {
+
+// Recursive: the loader replaces the stores, which asks for it again.
+std::recursive_mutex& loadingLock() {
     static std::recursive_mutex loading;
+    return loading;
+}
+
+}  // namespace
+
+void loadEnvironment() {
     static bool running = false;
-    const std::lock_guard<std::recursive_mutex> lock(loading);
+    const std::lock_guard<std::recursive_mutex> lock(loadingLock());
     const EnvironmentLoader loader = gEnvironmentLoader.load();
     if (loader == nullptr || running)
         return;
     running = true;
     loader();
+    gEnvironmentLoader.store(nullptr, std::memory_order_release);
+}
+
+void forgoEnvironmentConfig() {
+    const std::lock_guard<std::recursive_mutex> lock(loadingLock());
     gEnvironmentLoader.store(nullptr, std::memory_order_release);
 }
 

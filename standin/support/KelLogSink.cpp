@@ -73,7 +73,9 @@ public:
         const int fd =
             ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0) {
-            why = std::strerror(errno);
+            // Opened without blocking, a FIFO that nobody reads fails with ENXIO,
+            // whose own text ("No such device or address") names nothing a user sees.
+            why = errno == ENXIO ? "it is a FIFO with no reader" : std::strerror(errno);
             return nullptr;
         }
         return std::unique_ptr<AppendFile>(new AppendFile(fd));
@@ -118,7 +120,9 @@ struct SinkState {
     std::atomic<bool> heard{true};
 
     SinkState() {
-        if (const char* named = std::getenv("KEL_LOG_FILE"))
+        // Empty is unset, as a shell's `KEL_LOG_FILE= command` means it.
+        const char* named = std::getenv("KEL_LOG_FILE");
+        if (named != nullptr && *named != '\0')
             openFile(named);
         updateHeard();
     }

@@ -45,10 +45,15 @@ final class Doctor {
         if (proxy != null && configured) {
             checkExports(platform, options, proxy);
         }
+        if (configured) {
+            // After the calls: records that they lost are a problem too.
+            checkRecords();
+        }
         answer.field("checks", checks).field("problems", problems);
         Answer.table(rows).forEach(answer::line);
-        answer.line(
-            problems.isEmpty() ? "all checks passed" : problems.size() + " problem(s) found");
+        int found = problems.size();
+        answer.line(found == 0 ? "all checks passed"
+                               : found + (found == 1 ? " problem found" : " problems found"));
         return answer;
     }
 
@@ -56,7 +61,8 @@ final class Doctor {
     /** The library's file as System.loadLibrary finds it, if it is there. */
     static Optional<Path> libraryFile() {
         String file = System.mapLibraryName(LIBRARY);
-        for (String directory : System.getProperty("java.library.path", "").split(File.pathSeparator)) {
+        for (String directory :
+            System.getProperty("java.library.path", "").split(File.pathSeparator)) {
             Path candidate = Path.of(directory.isEmpty() ? "." : directory, file);
             if (Files.isRegularFile(candidate)) {
                 return Optional.of(candidate);
@@ -122,9 +128,6 @@ final class Doctor {
                 platform.openTraceGate();
             }
             report("configuration", platform.configuration());
-            String sink = Platform.sink();
-            reportOrFix("records", sink, sink.contains(", lost: "),
-                "set KEL_LOG_FILE to a file this user may create and append to, or unset it");
             String filter = Platform.logFilter();
             reportOrFix("log filter", filter, filter.contains("is not a 32-bit integer"),
                 "set KEL_LOG_FILTER to a level, such as 3 to open the trace gate, or unset it");
@@ -133,6 +136,16 @@ final class Doctor {
             badInput |= e.exitCode == ProbeError.BAD_INPUT;
             problem("configuration", e.getMessage());
             return false;
+        }
+    }
+
+    private void checkRecords() {
+        try {
+            String sink = Platform.sink();
+            reportOrFix("records", sink, sink.contains(", lost: "),
+                "set KEL_LOG_FILE to a file this user may create and append to, or unset it");
+        } catch (ProbeError e) {
+            problem("records", e.getMessage());
         }
     }
 
@@ -177,7 +190,7 @@ final class Doctor {
     }
 
     private static String filterSetting() {
-        String value = System.getenv("KEL_LOG_FILTER");
+        String value = Platform.environment("KEL_LOG_FILTER");
         return value == null ? "KEL_LOG_FILTER unset" : "KEL_LOG_FILTER=" + Text.shown(value, 64);
     }
 
@@ -209,11 +222,12 @@ final class Doctor {
         checks.add(entry);
     }
 
-    // Paths under the working directory are shown relative to it.
+    // The file itself, wherever the tool runs from: links and ".." resolved.
     private static String shown(Path path) {
-        Path absolute = path.toAbsolutePath().normalize();
-        Path here = Path.of("").toAbsolutePath();
-        return absolute.startsWith(here) ? here.relativize(absolute).toString()
-                                         : absolute.toString();
+        try {
+            return path.toRealPath().toString();
+        } catch (IOException e) {
+            return path.toAbsolutePath().normalize().toString();
+        }
     }
 }

@@ -63,7 +63,8 @@ final class LibraryVersion {
         long sections = elf.getLong(0x28);
         int entrySize = Short.toUnsignedInt(elf.getShort(0x3a));
         int count = Short.toUnsignedInt(elf.getShort(0x3c));
-        int names = sectionOffset(elf, sections, entrySize, Short.toUnsignedInt(elf.getShort(0x3e)));
+        int names =
+            sectionOffset(elf, sections, entrySize, Short.toUnsignedInt(elf.getShort(0x3e)));
         for (int i = 0; i < count; i++) {
             int section = Math.toIntExact(sections + (long) i * entrySize);
             if (MARK_SECTION.equals(asciiAt(elf, names + elf.getInt(section)))) {
@@ -100,8 +101,7 @@ final class LibraryVersion {
         ByteBuffer elf, int dynamic, int strings, long tag) {
         for (int entry = dynamic; elf.getLong(entry) != 0; entry += 16) {
             if (elf.getLong(entry) == tag) {
-                return Optional.of(
-                    asciiAt(elf, Math.toIntExact(strings + elf.getLong(entry + 8))));
+                return Optional.of(asciiAt(elf, Math.toIntExact(strings + elf.getLong(entry + 8))));
             }
         }
         return Optional.empty();

@@ -1,158 +1,242 @@
 package com.tevo.broker.probe;
 
+import java.io.File;
 import java.util.ArrayList;
 import java.util.List;
 import picocli.AutoComplete;
 import picocli.CommandLine;
-import picocli.CommandLine.MissingParameterException;
-import picocli.CommandLine.Model.ArgSpec;
 import picocli.CommandLine.Model.CommandSpec;
 import picocli.CommandLine.Model.OptionSpec;
 import picocli.CommandLine.Model.PositionalParamSpec;
+import picocli.CommandLine.Model.UsageMessageSpec;
 import picocli.CommandLine.ParameterException;
 import picocli.CommandLine.ParseResult;
 import picocli.CommandLine.ScopeType;
-import picocli.CommandLine.UnmatchedArgumentException;
 
 /**
- * One command line, parsed by picocli: the options, which may stand anywhere and end at "--",
- * the command and its arguments, or a request for help, the version or the completion script.
- * Every usage error is one message that says the next step.
+ * One command line, parsed once by picocli: the options, which may stand anywhere and end at
+ * "--", the command and its arguments, or a request for help, the version or the completion
+ * script. Everything the run does, how it reports an error included, comes from that parse. A
+ * line that cannot run carries its refusal: one message that says the next step.
  */
 final class Options {
     static final String TOOL = "webadmin-probe";
+    /** The help topic of the configuration language, which is no command. */
+    static final String CONFIG_TOPIC = "config";
     private static final String SEE_HELP = " (see '" + TOOL + " --help')";
+    private static final String HELP = "help";
+    private static final String COMPLETION = "generate-completion";
+    private static final List<String> OPTIONS =
+        List.of("--config", "--trace", "--json", "--verbose", "--help", "--version");
+    // Every spelling of the options, for the nearest to a mistyped one.
+    private static final List<String> SPELLINGS =
+        List.of("--config", "--trace", "--json", "--verbose", "--help", "-h", "--version", "-V");
 
     /** The stand-in configuration file; null for the embedded sample. */
     String configFile;
     boolean trace;
     boolean json;
     boolean verbose;
-    /** Help to print instead of running: the tool's, a command's, or the configuration's. */
-    String help;
+    /** The help to print instead of running: "" the tool's, a command's name, or "config". */
+    String helpTopic;
     boolean version;
     boolean completion;
     /** Null when the line names no command. */
     Command command;
     final List<String> arguments = new ArrayList<>();
+    /** Why the line cannot run; null when it can. */
+    ProbeError refusal;
 
-    static Options parse(String[] args) throws ProbeError {
-        CommandLine line = commandLine();
-        if (args.length == 2 && List.of(args).contains("config")
-            && (List.of(args).contains("--help") || List.of(args).contains("-h"))) {
-            Options options = new Options();
-            options.help = configHelp();
-            return options;
+    /** A line of the tool's own making, such as the demo's. */
+    static Options parse(String... words) { return parse(Arguments.of(words)); }
+
+    static Options parse(Arguments given) {
+        Options options = new Options();
+        List<String> words = given.words;
+        if (given.tooMany()) {
+            // Parsed only as far as any line of the tool reaches, to learn how to answer.
+            words = words.subList(0, Math.min(words.size(), Arguments.MOST_WORDS));
         }
         ParseResult top;
         try {
-            top = line.parseArgs(args);
+            top = commandLine().parseArgs(words.toArray(new String[0]));
         } catch (ParameterException e) {
-            // An unknown option is the first thing to say, before any argument it displaced.
-            String unknown = unknownOption(args);
-            throw ProbeError.badInput(unknown != null
-                    ? "unknown option " + Text.quoted(unknown) + suggestionFor(unknown, OPTIONS)
-                        + SEE_HELP
-                    : messageOf(e));
+            // Unmatched and repeated words are allowed, and every argument is optional to
+            // picocli: only a malformed option (such as "--trace=x") comes here.
+            options.refusal =
+                ProbeError.badInput(Text.shown(e.getMessage(), Text.QUOTED_LIMIT) + SEE_HELP);
+            return options;
         }
-        Options options = new Options();
         ParseResult sub = top.subcommand();
-        options.configFile = sub != null && sub.hasMatchedOption("--config")
-            ? sub.matchedOptionValue("--config", null)
-            : top.matchedOptionValue("--config", null);
-        options.trace = matched(top, sub, "--trace");
         options.json = matched(top, sub, "--json");
         options.verbose = matched(top, sub, "--verbose");
+        options.trace = matched(top, sub, "--trace");
         options.version = matched(top, sub, "--version");
-        if (sub == null) {
-            options.help = matched(top, null, "--help") ? line.getUsageMessage() : null;
-            return options;
-        }
-        String name = sub.commandSpec().name();
-        if (name.equals("help")) {
-            String topic = sub.matchedPositionalValue(0, "");
-            options.help = helpOn(line, topic.isEmpty() ? List.of() : List.of(topic));
-            return options;
-        }
-        if (name.equals("generate-completion")) {
-            options.completion = true;
-            return options;
-        }
-        options.command = Command.named(name);
-        if (sub.hasMatchedOption("--help")) {
-            options.help = line.getSubcommands().get(name).getUsageMessage();
-        }
-        for (PositionalParamSpec positional : sub.matchedPositionals()) {
-            options.arguments.add(positional.getValue());
+        options.configFile = configOf(top, sub);
+        try {
+            if (given.tooMany()) {
+                String size = given.words.size() > Arguments.MOST_WORDS
+                    ? given.words.size() + " words"
+                    : given.bytes + " bytes";
+                throw ProbeError.badInput("too many arguments: " + size + " (a command line of"
+                    + " the tool holds at most " + Arguments.MOST_WORDS + " words, "
+                    + (Arguments.MOST_BYTES >> 20) + " MiB in all)");
+            }
+            if (given.invalid != null) {
+                throw ProbeError.badInput(notUtf8(given, words));
+            }
+            options.decide(words, top, sub);
+        } catch (ProbeError e) {
+            options.refusal = e;
         }
         return options;
     }
 
-    /** The bash completion script of the tool, for {@code source <(webadmin-probe generate-completion)}. */
-    static String completionScript() { return AutoComplete.bash(TOOL, commandLine()); }
+    // What the parse asks for, or why it cannot run.
+    private void decide(List<String> words, ParseResult top, ParseResult sub) throws ProbeError {
+        for (String option : OPTIONS) {
+            if (count(top, option) + (sub == null ? 0 : count(sub, option)) > 1) {
+                throw ProbeError.badInput(option + " is given more than once" + SEE_HELP);
+            }
+        }
+        String unknown = unknownOption(words);
+        if (unknown != null) {
+            throw ProbeError.badInput("unknown option " + Text.quoted(unknown)
+                + suggestionFor(unknown, SPELLINGS) + SEE_HELP);
+        }
+        if (matched(top, sub, "--config") && configFile == null) {
+            throw ProbeError.badInput("--config needs a FILE" + SEE_HELP);
+        }
+        if (sub == null) {
+            decideWithoutCommand(words, top);
+            return;
+        }
+        String name = sub.commandSpec().name();
+        if (top.isUsageHelpRequested() || sub.isUsageHelpRequested()) {
+            helpTopic = name;
+        } else if (version) {
+            return;
+        } else if (name.equals(HELP)) {
+            helpTopic = helpTopicOf(sub);
+        } else if (name.equals(COMPLETION)) {
+            checkNoneLeft(sub, name);
+            completion = true;
+        } else if (name.equals(CONFIG_TOPIC)) {
+            throw ProbeError.badInput(
+                "config is a help topic, not a command (see '" + TOOL + " help config')");
+        } else {
+            command = Command.named(name);
+            checkNoneLeft(sub, name);
+            for (PositionalParamSpec positional : sub.matchedPositionals()) {
+                arguments.add(positional.getValue());
+            }
+            if (arguments.size() < command.fewest()) {
+                throw ProbeError.badInput(name + ": missing argument "
+                    + command.arguments.get(arguments.size()).label()
+                    + " (usage: " + command.usage() + ")");
+            }
+        }
+    }
+
+    private void decideWithoutCommand(List<String> words, ParseResult top) throws ProbeError {
+        if (!top.unmatched().isEmpty()) {
+            String first = top.unmatched().get(0);
+            int endOfOptions = words.indexOf("--");
+            if (endOfOptions >= 0 && words.indexOf(first) > endOfOptions) {
+                throw ProbeError.badInput("'--' ends the options, and every word after it is an"
+                    + " argument: the command comes before it (usage: " + TOOL
+                    + " [OPTIONS] COMMAND [--] [ARGUMENTS])");
+            }
+            List<String> commands = new ArrayList<>(List.of(HELP));
+            for (Command known : Command.values()) {
+                commands.add(known.name);
+            }
+            throw ProbeError.badInput("unknown command " + Text.quoted(first)
+                + suggestionFor(first, commands) + SEE_HELP);
+        }
+        if (top.isUsageHelpRequested()) {
+            helpTopic = "";
+        } else if (!version) {
+            throw ProbeError.badInput("no command given" + SEE_HELP);
+        }
+    }
+
+    // help, help COMMAND, help config, and nothing more.
+    private static String helpTopicOf(ParseResult help) throws ProbeError {
+        checkNoneLeft(help, HELP);
+        String topic = help.matchedPositionalValue(0, "");
+        if (!topic.isEmpty() && !topic.equals(CONFIG_TOPIC) && !topic.equals(HELP)
+            && Command.named(topic) == null) {
+            throw ProbeError.badInput("help: no command or topic " + Text.quoted(topic) + SEE_HELP);
+        }
+        return topic;
+    }
+
+    private static void checkNoneLeft(ParseResult sub, String name) throws ProbeError {
+        if (!sub.unmatched().isEmpty()) {
+            throw ProbeError.badInput(name + ": too many arguments (usage: " + usageOf(sub) + ")");
+        }
+    }
+
+    private static String usageOf(ParseResult sub) {
+        return sub.commandSpec().usageMessage().customSynopsis()[0].substring("Usage: ".length());
+    }
 
     private static boolean matched(ParseResult top, ParseResult sub, String option) {
         return top.hasMatchedOption(option) || (sub != null && sub.hasMatchedOption(option));
     }
 
-    // help, help COMMAND, help config.
-    private static String helpOn(CommandLine line, List<String> topic) throws ProbeError {
+    private static int count(ParseResult result, String option) {
+        return (int) result.matchedOptions()
+            .stream()
+            .filter(matched -> matched.longestName().equals(option))
+            .count();
+    }
+
+    // The FILE exactly as given (picocli's File would drop a trailing '/'); null when none.
+    private static String configOf(ParseResult top, ParseResult sub) {
+        ParseResult where = sub != null && sub.hasMatchedOption("--config") ? sub : top;
+        if (!where.hasMatchedOption("--config")) {
+            return null;
+        }
+        List<String> given = where.matchedOption("--config").originalStringValues();
+        return given.isEmpty() || given.get(0).isEmpty() ? null : given.get(0);
+    }
+
+    // A word the JVM could not take as given: which one, and for a file what that means.
+    private static String notUtf8(Arguments given, List<String> words) {
+        int at = given.invalidAt - 1;
+        boolean file = (at > 0 && words.get(at - 1).equals("--config"))
+            || words.get(at).startsWith("--config=");
+        return given.invalid
+            + (file ? ": a file of that name cannot be passed on; give it a UTF-8 name or a link"
+                        + " with one"
+                    : ": names are passed on exactly as given, and this one cannot be");
+    }
+
+    /** The bash completion script of the tool. */
+    static String completionScript() { return AutoComplete.bash(TOOL, commandLine()); }
+
+    /** The help on a topic of {@link #helpTopic}. */
+    static String helpOn(String topic) {
+        CommandLine line = commandLine();
         if (topic.isEmpty()) {
             return line.getUsageMessage();
         }
-        if (topic.size() == 1 && topic.get(0).equals("config")) {
-            return configHelp();
-        }
-        CommandLine command = line.getSubcommands().get(topic.get(0));
-        if (topic.size() > 1 || command == null) {
-            throw ProbeError.badInput("help: no command or topic " + Text.quoted(String.join(" ", topic))
-                + SEE_HELP);
-        }
-        return command.getUsageMessage();
+        return topic.equals(CONFIG_TOPIC) ? configHelp()
+                                          : line.getSubcommands().get(topic).getUsageMessage();
     }
-
-    private static String messageOf(ParameterException e) {
-        CommandLine where = e.getCommandLine();
-        boolean atTop = where.getParent() == null;
-        String command = where.getCommandName();
-        if (e instanceof MissingParameterException) {
-            ArgSpec missing = ((MissingParameterException) e).getMissing().get(0);
-            if (missing.isOption()) {
-                return ((OptionSpec) missing).longestName() + " needs a " + missing.paramLabel()
-                    + SEE_HELP;
-            }
-            return command + ": missing argument " + missing.paramLabel() + " (usage: "
-                + Command.usageOf(command) + ")";
-        }
-        if (e instanceof UnmatchedArgumentException) {
-            UnmatchedArgumentException unmatched = (UnmatchedArgumentException) e;
-            String first = unmatched.getUnmatched().get(0);
-            if (atTop) {
-                List<String> commands = new ArrayList<>();
-                for (Command known : Command.values()) {
-                    commands.add(known.name);
-                }
-                return "unknown command " + Text.quoted(first) + suggestionFor(first, commands)
-                    + SEE_HELP;
-            }
-            return command + ": too many arguments (usage: " + Command.usageOf(command) + ")";
-        }
-        return Text.shown(e.getMessage(), Text.MESSAGE_LIMIT) + SEE_HELP;
-    }
-
-    // The nearest command or option, the questions before help.
-    private static final List<String> OPTIONS =
-        List.of("--config", "--trace", "--json", "--verbose", "--help", "-h", "--version", "-V");
 
     // The first word before "--" that looks like an option and is none of ours.
-    private static String unknownOption(String[] args) {
-        for (String arg : args) {
-            if (arg.equals("--")) {
+    private static String unknownOption(List<String> words) {
+        for (String word : words) {
+            if (word.equals("--")) {
                 return null;
             }
-            boolean looksLikeOne = arg.startsWith("-") && !arg.equals("-") && !arg.matches("-\\d+");
-            if (looksLikeOne && !OPTIONS.contains(arg) && !arg.startsWith("--config=")) {
-                return arg;
+            boolean looksLikeOne =
+                word.startsWith("-") && !word.equals("-") && !word.matches("-\\d+");
+            if (looksLikeOne && !SPELLINGS.contains(word) && !word.startsWith("--config=")) {
+                return word;
             }
         }
         return null;
@@ -195,72 +279,116 @@ final class Options {
         return previous[b.length()];
     }
 
+    // Words that picocli does not match are the tool's to name; repeated options are counted,
+    // not overwritten; arguments are counted by the tool, which names the one missing.
     private static CommandLine commandLine() {
-        CommandSpec tool = CommandSpec.create().name(TOOL).mixinStandardHelpOptions(true);
-        tool.usageMessage()
-            .synopsisHeading("")
-            .customSynopsis("Usage: " + TOOL + " [OPTIONS] COMMAND [ARGUMENTS]", "")
+        CommandSpec tool = CommandSpec.create().name(TOOL);
+        usage(tool, "Usage: " + TOOL + " [OPTIONS] COMMAND [ARGUMENTS]")
             .description("Loads the WebAdminAccess library into this JVM, over the stand-in"
-                    + " platform, and asks it questions through WebAdminBrokerProxy.")
+                + " platform, and asks it questions through WebAdminBrokerProxy.")
             .commandListHeading("%nCommands:%n")
-            .optionListHeading("%nOptions:%n")
             .footer(footer());
         addSharedOptions(tool);
         CommandLine line = new CommandLine(tool);
         for (Command command : Command.values()) {
             line.addSubcommand(command.name, new CommandLine(commandSpec(command)));
         }
-        CommandSpec help = CommandSpec.create().name("help");
-        help.usageMessage().description("Help on the tool, on a COMMAND, or on the configuration"
-            + " (help config).");
-        help.addPositional(PositionalParamSpec.builder().paramLabel("TOPIC").arity("0..1")
-                               .type(String.class).build());
-        line.addSubcommand("help", new CommandLine(help));
-        CommandSpec completion = CommandSpec.create().name("generate-completion");
-        completion.usageMessage().hidden(true);
-        line.addSubcommand("generate-completion", new CommandLine(completion));
+        List<String> topics = new ArrayList<>();
+        for (Command command : Command.values()) {
+            topics.add(command.name);
+        }
+        topics.add(CONFIG_TOPIC);
+        topics.add(HELP);
+        CommandSpec help = CommandSpec.create().name(HELP);
+        usage(help, "Usage: " + TOOL + " help [COMMAND | config]")
+            .description("help on the tool, on a COMMAND, or on the configuration", "",
+                "Prints the help of the tool, of a COMMAND, or of the configuration language"
+                    + "\n(help config), as --help does.");
+        help.addPositional(PositionalParamSpec.builder()
+                               .paramLabel("COMMAND")
+                               .index("0")
+                               .type(String.class)
+                               .required(false)
+                               .completionCandidates(topics)
+                               .description("a command, or config for the configuration language")
+                               .build());
+        line.addSubcommand(HELP, new CommandLine(help));
+        CommandSpec completion = CommandSpec.create().name(COMPLETION);
+        usage(completion, "Usage: " + TOOL + " generate-completion")
+            .description("the bash completion script of the tool")
+            .hidden(true);
+        line.addSubcommand(COMPLETION, new CommandLine(completion));
+        CommandSpec config = CommandSpec.create().name(CONFIG_TOPIC);
+        usage(config, "Usage: " + TOOL + " help config").hidden(true);
+        line.addSubcommand(CONFIG_TOPIC, new CommandLine(config));
         // A user or broker name may begin with '@': it is never a file of arguments.
         line.setExpandAtFiles(false);
+        line.setUnmatchedArgumentsAllowed(true);
+        line.setOverwrittenOptionsAllowed(true);
         return line;
     }
 
-    private static CommandSpec commandSpec(Command command) {
-        CommandSpec subcommand = CommandSpec.create().name(command.name).mixinStandardHelpOptions(true);
-        subcommand.usageMessage()
+    private static UsageMessageSpec usage(CommandSpec spec, String synopsis) {
+        return spec.usageMessage()
             .synopsisHeading("")
-            .customSynopsis("Usage: " + command.usage(), "")
-            .description(command.summary, "", command.description)
-            .optionListHeading("%nOptions:%n");
-        String[] names = command.arguments.isEmpty() ? new String[0] : command.arguments.split(" ");
-        for (int i = 0; i < names.length; i++) {
-            boolean optional = names[i].startsWith("[");
+            .customSynopsis(synopsis, "")
+            .parameterListHeading("%nArguments:%n")
+            .optionListHeading("%nOptions:%n")
+            .abbreviateSynopsis(true);
+    }
+
+    private static CommandSpec commandSpec(Command command) {
+        CommandSpec subcommand = CommandSpec.create().name(command.name);
+        usage(subcommand, "Usage: " + command.usage())
+            .description(command.summary, "", command.description);
+        for (int i = 0; i < command.arguments.size(); i++) {
+            Command.Argument argument = command.arguments.get(i);
             subcommand.addPositional(PositionalParamSpec.builder()
-                                   .paramLabel(names[i].replaceAll("[\\[\\]]", ""))
-                                   .index(String.valueOf(i))
-                                   .arity(optional ? "0..1" : "1")
-                                   .required(!optional)
-                                   .type(String.class)
-                                   .build());
+                                         .paramLabel(argument.label())
+                                         .index(String.valueOf(i))
+                                         .arity("1")
+                                         .required(false)
+                                         .type(String.class)
+                                         .description(argument.description()
+                                             + (argument.optional() ? " (optional)" : ""))
+                                         .build());
         }
         return subcommand;
     }
 
     // Options that may stand before or after the command, each command's too.
     private static void addSharedOptions(CommandSpec tool) {
-        tool.addOption(OptionSpec.builder("--config").paramLabel("FILE").type(String.class)
+        tool.addOption(OptionSpec.builder("--config")
+                           .paramLabel("FILE")
+                           .hideParamSyntax(true)
+                           .type(File.class) // completed as a file name
+                           .arity("0..1")
                            .scopeType(ScopeType.INHERIT)
                            .description("configure the stand-in platform from FILE instead of the"
                                + " embedded sample (sample-platform.conf); see help config")
                            .build());
-        tool.addOption(OptionSpec.builder("--trace").scopeType(ScopeType.INHERIT)
-                           .description("open the trace gate (log filter 3) and print the call's"
-                               + " records under the answer")
+        tool.addOption(OptionSpec.builder("--trace")
+                           .scopeType(ScopeType.INHERIT)
+                           .description("open the trace gate (log filter 3) and show the call's"
+                               + " records with the answer")
                            .build());
-        tool.addOption(OptionSpec.builder("--json").scopeType(ScopeType.INHERIT)
-                           .description("print answers as JSON, one object a line; errors too")
+        tool.addOption(OptionSpec.builder("--json")
+                           .scopeType(ScopeType.INHERIT)
+                           .description("print JSON, one object a line, on both streams")
                            .build());
-        tool.addOption(OptionSpec.builder("--verbose").scopeType(ScopeType.INHERIT)
-                           .description("print the stack trace of a failure")
+        tool.addOption(OptionSpec.builder("--verbose")
+                           .scopeType(ScopeType.INHERIT)
+                           .description("show the stack trace of a failure")
+                           .build());
+        tool.addOption(OptionSpec.builder("-h", "--help")
+                           .usageHelp(true)
+                           .scopeType(ScopeType.INHERIT)
+                           .description("show this help, or a COMMAND's, and run nothing")
+                           .build());
+        tool.addOption(OptionSpec.builder("-V", "--version")
+                           .versionHelp(true)
+                           .scopeType(ScopeType.INHERIT)
+                           .description("show the tool's version and the library's")
                            .build());
     }
 
@@ -269,32 +397,40 @@ final class Options {
             + Platform.CONFIG_LINE_LIMIT / (1 << 10) + " KiB.\n\n";
     }
 
-    private static String footer() {
-        return "\nEnvironment (read by the stand-in platform):\n"
-            + "  KEL_STANDIN_CONFIG  a configuration file to use instead of the embedded\n"
-            + "                      sample (--config wins over it), read at the first call\n"
-            + "  KEL_LOG_FILE        a file every record is also appended to, one line\n"
-            + "                      each; one that cannot be opened or written is\n"
-            + "                      reported once on standard error\n"
-            + "  KEL_LOG_FILTER      the log filter level, an integer (3 or more opens the\n"
-            + "                      trace gate); anything else keeps the gate closed\n\n"
-            + "Errors are one line on standard error (a JSON object with --json); outside\n"
-            + "text in them is escaped and cut to " + Text.QUOTED_LIMIT
-            + " characters as shown, the line to " + Text.MESSAGE_LIMIT + ".\n\n"
-            + "Exit codes: 0 answered, 1 the library failed or could not be loaded, or\n"
-            + "the answer could not be written, 2 bad input (command line, configuration\n"
-            + "file or KEL_STANDIN_CONFIG).\n\n"
-            + "Bash completion: source <(" + TOOL + " generate-completion)\n";
+    // The command a user types to load the completion: the wrapper's own path, which it
+    // passes in, quoted for the shell.
+    private static String completionCommand() {
+        String wrapper = System.getProperty("webadmin.probe.wrapper", TOOL);
+        String quoted = wrapper.matches("[A-Za-z0-9_./+-]+")
+            ? wrapper
+            : "'" + wrapper.replace("'", "'\\''") + "'";
+        return "source <(" + quoted + " generate-completion)";
     }
 
-    /** The configuration language, as README.md gives it too. */
+    private static String footer() {
+        return "\nEnvironment (read by the stand-in platform; empty is unset):\n"
+            + "  KEL_STANDIN_CONFIG  a configuration file to use instead of the embedded\n"
+            + "                      sample; --config wins, and then it is not read\n"
+            + "  KEL_LOG_FILE        a file every record is also appended to, one line each\n"
+            + "  KEL_LOG_FILTER      the log filter level, an integer (3 or more opens the\n"
+            + "                      trace gate)\n\n"
+            + "Exit codes: 0 answered, 1 the library failed or could not be loaded, or the\n"
+            + "answer could not be written, 2 bad input (command line or configuration).\n\n"
+            + "Bash completion: " + completionCommand() + "\n";
+    }
+
+    /**
+     * The configuration language of the stand-in platform, described here only: README points
+     * here, and the platform's reader (KelConfig.cpp) refers to it.
+     */
     static String configHelp() {
         return "A configuration (--config FILE, KEL_STANDIN_CONFIG) is one statement a line,\n"
             + "its fields separated by blanks or tabs:\n\n"
             + "  user SECTION USER KEY VALUE\n"
-            + "      USER's entry KEY in the initialisation data SECTION (the DATA of role);\n"
-            + "      KEY is role, the one the library asks for. USER * is the generic entry,\n"
-            + "      for every user without one; VALUE * stands for the user's own name.\n"
+            + "      USER's entry KEY in the initialisation data SECTION (the DATA of role).\n"
+            + "      KEY must be role, the one key the library asks for. USER * is the\n"
+            + "      generic entry, for every user without one; VALUE * stands for the\n"
+            + "      user's own name.\n"
             + "  grant-eg BROKER EXECUTION_GROUP USER ROLE\n"
             + "      USER with ROLE may read EXECUTION_GROUP of BROKER (\"\" for a USER or\n"
             + "      ROLE left out).\n"
@@ -304,11 +440,20 @@ final class Options {
             + "      a key/value pair of the answer to bypass requests of TYPE, an integer\n"
             + "      (an optional sign and ASCII digits, within 32 bits).\n\n"
             + "A field in double quotes may hold blanks; inside them a backslash takes the next\n"
-            + "character as it is (\\\" and \\\\). A line whose first character other than a blank\n"
-            + "is # is a comment; blank lines are skipped. A statement that gives again what\n"
-            + "an earlier one gave (a USER's KEY in a SECTION, a grant, a KEY of a TYPE) is\n"
-            + "refused, naming the line of the first. The file is UTF-8 (a byte order mark\n"
-            + "may open it; lines end with LF, CR LF or CR), at most " + limits()
-            + "Any error names the file and the line; the exit code is 2.\n";
+            + "character as it is (\\\" and \\\\), and \"\" is the empty field. A quoted field stands\n"
+            + "whole between blanks: a quote inside a field is refused. A line whose first\n"
+            + "character other than a blank is # is a comment; blank lines are skipped.\n\n"
+            + "A statement that gives again what an earlier one gave (a USER's KEY in a\n"
+            + "SECTION, a grant, a KEY of a TYPE) is refused, naming the line of the first.\n"
+            + "The file is UTF-8 (a byte order mark may open it; lines end with LF, CR LF or\n"
+            + "CR), at most " + limits()
+            + "Any error names the file and the line; the exit code is 2.\n\n"
+            + "Example:\n\n"
+            + "  # web users: alice is an admin, everyone else a viewer\n"
+            + "  user webusers alice role admin\n"
+            + "  user webusers * role viewer\n"
+            + "  grant-eg BRK1 default alice admin\n"
+            + "  grant-datacapture \"audit trail\"\n"
+            + "  bypass 1 version 2.4.1\n";
     }
 }

@@ -6,6 +6,7 @@ import java.io.InputStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
+import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.function.Supplier;
@@ -19,6 +20,8 @@ final class Platform {
     static final long CONFIG_BYTE_LIMIT = 64L << 20;
     static final long CONFIG_LINE_LIMIT = 64L << 10;
 
+    private static final List<String> JVM_WARNINGS = new ArrayList<>();
+
     private String configuration = "none loaded";
 
     /**
@@ -29,12 +32,16 @@ final class Platform {
      * names a file.
      */
     void configure(String file) throws ProbeError {
-        if (System.getenv("KEL_LOG_FILE") == null) {
+        if (file != null) {
+            // Before any other call: the environment's file may be one that blocks.
+            control(StandinControl::forgoEnvironmentConfig);
+        }
+        if (environment("KEL_LOG_FILE") == null) {
             control(() -> StandinControl.setSink("discard", ""));
         }
         if (file != null) {
             load(file, file);
-            configuration = Path.of(file).toAbsolutePath().normalize().toString();
+            configuration = resolved(file);
             return;
         }
         String[] fromEnvironment = ask(StandinControl::takeEnvironmentConfig);
@@ -61,7 +68,48 @@ final class Platform {
         if (!error.isEmpty()) {
             throw ProbeError.badInput("KEL_STANDIN_CONFIG: " + error);
         }
-        configuration = Path.of(path).toAbsolutePath().normalize() + " (from KEL_STANDIN_CONFIG)";
+        configuration = resolved(path) + " (from KEL_STANDIN_CONFIG)";
+    }
+
+    // The file the platform opened, links and ".." resolved as the system resolved them; as
+    // given when this JVM cannot name it (a name its locale cannot encode).
+    private static String resolved(String file) {
+        try {
+            return Path.of(file).toRealPath().toString();
+        } catch (IOException | RuntimeException e) {
+            return file;
+        }
+    }
+
+    /** A variable of the environment; null when it is unset or empty, as the platform takes it. */
+    static String environment(String name) {
+        String value = System.getenv(name);
+        return value == null || value.isEmpty() ? null : value;
+    }
+
+    /**
+     * Runs the work with the process's standard error held, and returns what was written to it
+     * meanwhile: the JVM writes some lines (its warnings as a library loads, the head of an
+     * exception the library describes) straight to the descriptor. Without the control library
+     * nothing is held.
+     */
+    static String keepingStandardError(Runnable work) {
+        boolean held;
+        try {
+            held = StandinControl.holdStandardError();
+        } catch (LinkageError e) {
+            held = false;
+        }
+        String kept = "";
+        try {
+            work.run();
+        } finally {
+            if (held) {
+                System.err.flush();
+                kept = StandinControl.releaseStandardError();
+            }
+        }
+        return kept;
     }
 
     /** The effective log filter level and what KEL_LOG_FILTER gave. */
@@ -73,9 +121,7 @@ final class Platform {
     }
 
     /** Where the platform writes records now. */
-    static String sink() throws ProbeError {
-        return ask(StandinControl::sinkDescription);
-    }
+    static String sink() throws ProbeError { return ask(StandinControl::sinkDescription); }
 
     /** What configure loaded, for the doctor. */
     String configuration() { return configuration; }
@@ -90,6 +136,16 @@ final class Platform {
         } catch (LinkageError e) {
             // No stand-ins: no notices.
         }
+    }
+
+    /** A warning of the JVM's, kept for the tool to say with the stand-ins' lines. */
+    static synchronized void jvmWarning(String line) { JVM_WARNINGS.add(line); }
+
+    /** The JVM's warnings kept, oldest first. */
+    static synchronized List<String> takeJvmWarnings() {
+        List<String> warnings = List.copyOf(JVM_WARNINGS);
+        JVM_WARNINGS.clear();
+        return warnings;
     }
 
     /** The stand-ins' lines kept since holdNotices, oldest first. */

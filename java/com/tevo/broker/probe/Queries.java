@@ -1,9 +1,6 @@
 package com.tevo.broker.probe;
 
 import com.tevo.broker.config.webadmin.WebAdminBrokerProxy;
-import java.io.ByteArrayOutputStream;
-import java.io.PrintStream;
-import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.function.Function;
@@ -19,15 +16,33 @@ final class Queries {
         this.options = options;
     }
 
-    /** The peer class loads the library when it is first used. */
+    /**
+     * The peer class loads the library when it is first used. What the JVM says as it loads
+     * (a warning about the file) is the tool's to say: one line with the failure, else a notice.
+     */
     static WebAdminBrokerProxy loadLibrary() throws ProbeError {
-        try {
-            return new WebAdminBrokerProxy();
-        } catch (LinkageError e) {
-            throw ProbeError.failure("cannot load the WebAdminAccess library: " + e.getMessage()
-                    + " (see 'webadmin-probe doctor')",
-                e);
+        WebAdminBrokerProxy[] proxy = {null};
+        LinkageError[] failure = {null};
+        String said = Platform.keepingStandardError(() -> {
+            try {
+                proxy[0] = new WebAdminBrokerProxy();
+            } catch (LinkageError e) {
+                failure[0] = e;
+            }
+        });
+        if (failure[0] != null) {
+            throw ProbeError.failure("cannot load the WebAdminAccess library: "
+                    + failure[0].getMessage() + " (see 'webadmin-probe doctor')",
+                failure[0], List.of(), lines(said));
         }
+        if (!said.isBlank()) {
+            Platform.jvmWarning(String.join(" ", lines(said)));
+        }
+        return proxy[0];
+    }
+
+    private static List<String> lines(String text) {
+        return text.isBlank() ? List.of() : List.of(text.strip().split("\\R"));
     }
 
     Answer ask(Command command, List<String> args) throws ProbeError {
@@ -77,13 +92,6 @@ final class Queries {
                             .field("third", third);
         String[] flat = call(answer, "_processWebByPassRequest",
             p -> p._processWebByPassRequest(type, first, second, third));
-        if (flat == null) {
-            // The library describes and clears what stopped it: the JVM could not make the
-            // answer's array. No answer is no success.
-            throw ProbeError.failure("_processWebByPassRequest gave no answer: the JVM could not"
-                    + " make the answer's array (out of memory?)",
-                null);
-        }
         List<Object> pairs = new ArrayList<>();
         List<String[]> rows = new ArrayList<>();
         rows.add(new String[] {"KEY", "VALUE"});
@@ -112,32 +120,33 @@ final class Queries {
             proxy = loadLibrary();
         }
         platform.startRecording();
-        T result = null;
-        Throwable failure = null;
-        // What the library describes of the Java exceptions it clears goes to System.err: it
-        // is kept for --verbose, so that a failure stays one line.
-        PrintStream shown = System.err;
-        ByteArrayOutputStream described = new ByteArrayOutputStream();
-        System.setErr(new PrintStream(described, true, StandardCharsets.UTF_8));
-        try {
-            result = question.apply(proxy);
-        } catch (RuntimeException | Error e) {
-            failure = e;
-        } finally {
-            System.setErr(shown);
-        }
-        if (options.verbose) {
-            shown.print(described.toString(StandardCharsets.UTF_8));
-        }
+        List<T> result = new ArrayList<>(1);
+        Throwable[] failure = {null};
+        // The JVM writes the head of an exception that the library describes straight to
+        // standard error, the rest through System.err: both are kept, and shown with --verbose,
+        // so that a failure stays one line.
+        String described = Platform.keepingStandardError(() -> {
+            try {
+                result.add(question.apply(proxy));
+            } catch (RuntimeException | Error e) {
+                failure[0] = e;
+            }
+        });
         List<String> records = platform.stopRecording();
         if (options.trace) {
             answer.trace(records);
         }
-        if (failure != null) {
-            throw ProbeError.failure(method + " raised " + failure, failure,
-                options.trace || options.verbose ? records : List.of());
+        if (failure[0] != null) {
+            throw ProbeError.failure(method + " raised " + failure[0], failure[0],
+                options.trace || options.verbose ? records : List.of(), lines(described));
         }
-        return result;
+        if (result.get(0) == null) {
+            // The library describes and clears what stopped it, and answers null.
+            throw ProbeError.failure(method + " gave no answer: the JVM could not make the"
+                    + " answer's array (out of memory?)",
+                null, options.trace || options.verbose ? records : List.of(), lines(described));
+        }
+        return result.get(0);
     }
 
     private static String optional(List<String> args, int index) {

@@ -67,7 +67,8 @@ final class Text {
         } else if (c == '\t') {
             return "\\t";
         } else if (disguises(c)) {
-            return c < 0x100 ? String.format("\\x%02X", (int) c) : String.format("\\u%04X", (int) c);
+            return c < 0x100 ? String.format("\\x%02X", (int) c)
+                             : String.format("\\u%04X", (int) c);
         }
         return null;
     }

@@ -3,6 +3,8 @@ package com.tevo.broker.probe;
 import java.io.FileDescriptor;
 import java.io.FileOutputStream;
 import java.io.PrintStream;
+import java.io.PrintWriter;
+import java.io.StringWriter;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
@@ -15,6 +17,9 @@ import java.util.Map;
  */
 public final class WebAdminProbe {
     static final int ANSWERED = 0;
+    /** The one line of a failure that nobody foresaw; --verbose adds its stack trace. */
+    static final String UNEXPECTED =
+        "failed unexpectedly (run again with --verbose for the stack trace)";
     /** The project's version, which the build writes into the jar. */
     private static final String VERSION = projectVersion();
 
@@ -36,7 +41,8 @@ public final class WebAdminProbe {
 
     private static String projectVersion() {
         try (var in = WebAdminProbe.class.getResourceAsStream("version.txt")) {
-            return in == null ? "(unknown)" : new String(in.readAllBytes(), StandardCharsets.UTF_8).strip();
+            return in == null ? "(unknown)"
+                              : new String(in.readAllBytes(), StandardCharsets.UTF_8).strip();
         } catch (java.io.IOException e) {
             return "(unknown)";
         }
@@ -50,11 +56,11 @@ public final class WebAdminProbe {
             new PrintStream(new FileOutputStream(FileDescriptor.err), true, StandardCharsets.UTF_8);
         int code;
         try {
-            code = run(args, out, err);
+            code = run(Arguments.ofProcess(args), out, err);
         } catch (Throwable e) {
             // Even the one error line could not be made (out of memory): a fixed one, and a
             // failure.
-            err.println("webadmin-probe: failed");
+            err.println("webadmin-probe: " + UNEXPECTED);
             code = ProbeError.FAILED;
         }
         System.exit(code);
@@ -62,95 +68,146 @@ public final class WebAdminProbe {
 
     /** Runs one command line and returns its exit code. */
     public static int run(String[] args, PrintStream out, PrintStream err) {
-        Options options = null;
-        boolean json = List.of(args).contains("--json");
-        if (json) {
-            // Every line on standard error a JSON object: the stand-ins' own too.
-            Platform.holdNotices();
-        }
+        return run(Arguments.of(args), out, err);
+    }
+
+    private static int run(Arguments args, PrintStream out, PrintStream err) {
+        // The stand-ins' own lines are said by the tool, in its form, once it knows which.
+        Platform.holdNotices();
+        Options options = Options.parse(args);
+        Report report = new Report(err, options);
         try {
-            options = Options.parse(args);
-            json = options.json;
+            if (options.refusal != null) {
+                throw options.refusal;
+            }
             int code = new WebAdminProbe(out, err).run(options);
             if (out.checkError()) {
                 throw ProbeError.failure("cannot write the answer to standard output", null);
             }
-            if (json) {
-                for (String notice : Platform.takeNotices()) {
-                    err.println(Json.write(Map.of("notice", Text.shown(notice, Text.MESSAGE_LIMIT))));
-                }
-            }
+            report.notices();
             return code;
         } catch (ProbeError e) {
-            if (!e.trace.isEmpty()) {
+            if (!e.trace.isEmpty() && !options.json) {
                 Answer.printTrace(out, e.trace);
             }
-            printError(err, json, e.exitCode, e.getMessage());
-            if (options != null && options.verbose && e.getCause() != null) {
-                e.getCause().printStackTrace(err);
-            }
+            report.error(e);
             return e.exitCode;
         } catch (RuntimeException | Error e) {
             // Out of memory, say: still one line and a failure, never an answer.
-            printError(err, json, ProbeError.FAILED, "failed: " + e);
+            report.error(ProbeError.failure(UNEXPECTED, e));
             return ProbeError.FAILED;
         }
     }
 
-    // One line whatever the message holds: escaped, cut, or one JSON object.
-    private static void printError(PrintStream err, boolean json, int exitCode, String message) {
-        String line = Text.shown(message, Text.MESSAGE_LIMIT);
-        if (json) {
+    /** What the tool says on standard error: the stand-ins' notices and one error at most. */
+    private static final class Report {
+        private final PrintStream err;
+        private final Options options;
+
+        Report(PrintStream err, Options options) {
+            this.err = err;
+            this.options = options;
+        }
+
+        void notices() {
+            for (String notice : takeNotices()) {
+                err.println(options.json ? Json.write(Map.of("notice", notice)) : notice);
+            }
+        }
+
+        // The stand-ins' lines and the JVM's warnings, each under the name of who said it.
+        private List<String> takeNotices() {
+            List<String> notices = new ArrayList<>();
+            for (String notice : Platform.takeNotices()) {
+                notices.add((options.json ? "" : "stand-in platform: ")
+                    + Text.shown(notice, Text.MESSAGE_LIMIT));
+            }
+            for (String warning : Platform.takeJvmWarnings()) {
+                notices.add((options.json ? "" : "webadmin-probe: ")
+                    + "the JVM warns: " + Text.shown(warning, Text.MESSAGE_LIMIT));
+            }
+            return notices;
+        }
+
+        // One line whatever the message holds: escaped, cut, or one JSON object. With
+        // --verbose, what the JVM said of the failure and its stack trace come with it.
+        void error(ProbeError e) {
+            String line = Text.shown(e.getMessage(), Text.MESSAGE_LIMIT);
+            List<String> described = options.verbose ? e.described : List.of();
+            List<String> stack =
+                options.verbose && e.getCause() != null ? stackTraceOf(e.getCause()) : List.of();
+            if (!options.json) {
+                notices();
+                err.println("webadmin-probe: " + line);
+                described.forEach(err::println);
+                stack.forEach(err::println);
+                return;
+            }
             Map<String, Object> error = new LinkedHashMap<>();
             error.put("error", line);
-            error.put("exitCode", exitCode);
-            // The stand-ins' lines go into the one line of the error.
-            List<Object> notices = new ArrayList<>();
-            for (String notice : Platform.takeNotices()) {
-                notices.add(Text.shown(notice, Text.MESSAGE_LIMIT));
+            error.put("exitCode", e.exitCode);
+            if (!e.trace.isEmpty()) {
+                error.put("trace", e.trace);
             }
+            if (!described.isEmpty()) {
+                error.put("described", described);
+            }
+            if (!stack.isEmpty()) {
+                error.put("stackTrace", stack);
+            }
+            // The stand-ins' lines go into the one line of the error.
+            List<String> notices = takeNotices();
             if (!notices.isEmpty()) {
                 error.put("notices", notices);
             }
             err.println(Json.write(error));
-        } else {
-            err.println("webadmin-probe: " + line);
+        }
+
+        private static List<String> stackTraceOf(Throwable e) {
+            StringWriter text = new StringWriter();
+            e.printStackTrace(new PrintWriter(text));
+            return List.of(text.toString().split("\\R"));
         }
     }
 
     private int run(Options options) throws ProbeError {
-        if (options.help != null) {
-            out.print(options.help);
-            return ANSWERED;
-        }
-        if (options.version) {
-            out.print(version());
-            return ANSWERED;
-        }
-        if (options.completion) {
-            out.print(Options.completionScript());
-            return ANSWERED;
-        }
-        if (options.command == null) {
-            throw ProbeError.badInput("no command given (see 'webadmin-probe --help')");
-        }
-        if (options.command == Command.DOCTOR) {
+        if (options.helpTopic != null) {
+            String text = Options.helpOn(options.helpTopic);
+            printText(options, text, "help", "topic", options.helpTopic, "text", text);
+        } else if (options.version) {
+            String library = Doctor.libraryFile()
+                                 .map(LibraryVersion::of)
+                                 .orElse("not found on java.library.path");
+            printText(options, "webadmin-probe " + VERSION + "\nlibrary " + library + "\n",
+                "version", "version", VERSION, "library", library);
+        } else if (options.completion) {
+            String script = Options.completionScript();
+            printText(options, script, "generate-completion", "script", script);
+        } else if (options.command == Command.DOCTOR) {
             return doctor(options);
+        } else {
+            platform.configure(options.configFile);
+            if (options.command == Command.DEMO) {
+                demo(options);
+            } else {
+                ask(options);
+            }
         }
-        platform.configure(options.configFile);
-        if (options.command == Command.DEMO) {
-            return demo(options);
-        }
-        ask(options);
         return ANSWERED;
     }
 
-    // The tool's version, and the library's as its file on java.library.path tells it.
-    private static String version() {
-        return "webadmin-probe " + VERSION + "\nlibrary " + Doctor.libraryFile()
-                                                        .map(LibraryVersion::of)
-                                                        .orElse("not found on java.library.path")
-            + "\n";
+    // A text as it is, or with --json one object: the command, then the fields named.
+    private void printText(Options options, String text, String command, String... fields) {
+        if (!options.json) {
+            out.print(text);
+            return;
+        }
+        Map<String, Object> object = new LinkedHashMap<>();
+        object.put("command", command);
+        for (int i = 0; i + 1 < fields.length; i += 2) {
+            object.put(fields[i], fields[i + 1]);
+        }
+        out.println(Json.write(object));
     }
 
     private void ask(Options options) throws ProbeError {
@@ -162,29 +219,32 @@ public final class WebAdminProbe {
             .print(out, options.json);
     }
 
-    private int doctor(Options options) {
+    private int doctor(Options options) throws ProbeError {
         Doctor doctor = new Doctor();
         doctor.run(platform, options).print(out, options.json);
         if (doctor.problems().isEmpty()) {
             return ANSWERED;
         }
-        printError(err, options.json, doctor.exitCode(),
-            "doctor: " + String.join("; ", doctor.problems()));
-        return doctor.exitCode();
+        throw ProbeError.withCode(
+            doctor.exitCode(), "doctor: " + String.join("; ", doctor.problems()));
     }
 
     // Each line of the session runs as it would from the shell, with the
     // demo's own options added; the platform stays configured as loaded.
-    private int demo(Options demoOptions) throws ProbeError {
+    private void demo(Options demoOptions) throws ProbeError {
         if (!platform.usesTheSample()) {
             String note = "the demo asks about the names of the embedded sample configuration"
                 + " (users alice, carol and erin, broker BRK1, request types 1 and 2), which "
                 + Text.shown(platform.configuration(), Text.MESSAGE_LIMIT) + " may not hold: ask"
                 + " about your own with role, eg-read, datacapture-read and bypass";
-            out.println(demoOptions.json ? Json.write(Map.of("note", note)) : "note: " + note + "\n");
+            out.println(
+                demoOptions.json ? Json.write(Map.of("note", note)) : "note: " + note + "\n");
         }
         for (String line : DEMO) {
             Options options = Options.parse(line.split(" "));
+            if (options.refusal != null) {
+                throw options.refusal;
+            }
             options.configFile = demoOptions.configFile;
             options.trace |= demoOptions.trace;
             options.json = demoOptions.json;
@@ -193,10 +253,7 @@ public final class WebAdminProbe {
                 out.println("$ webadmin-probe " + line);
             }
             if (options.command == Command.DOCTOR) {
-                int code = doctor(options);
-                if (code != ANSWERED) {
-                    return code;
-                }
+                doctor(options);
             } else {
                 ask(options);
             }
@@ -204,6 +261,5 @@ public final class WebAdminProbe {
                 out.println();
             }
         }
-        return ANSWERED;
     }
 }

@@ -10,9 +10,7 @@ package com.tevo.broker.standin;
  * instrumentation is meant for one thread.
  */
 public final class StandinControl {
-    static {
-        System.loadLibrary("KelStandinControlJni");
-    }
+    static { System.loadLibrary("KelStandinControlJni"); }
 
     private StandinControl() {}
 
@@ -29,7 +27,8 @@ public final class StandinControl {
     /**
      * Replaces users, policy and bypass answers with those of a configuration file.
      *
-     * @throws IllegalArgumentException with the message "path:line: why" or "path: why" (cannot be read, too large)
+     * @throws IllegalArgumentException with the message "path:line: why" or "path: why" (cannot be
+     *     read, too large)
      */
     public static native void loadConfig(String path);
 
@@ -39,6 +38,23 @@ public final class StandinControl {
      * error at the first platform call; once this is called, the caller says it instead.
      */
     public static native String[] takeEnvironmentConfig();
+
+    /**
+     * The file KEL_STANDIN_CONFIG names is never read from now on, unless it has been: for a
+     * caller that configures the platform from a file of its own.
+     */
+    public static native void forgoEnvironmentConfig();
+
+    /**
+     * Keeps whatever the process writes to its standard error descriptor from now on, the JVM's
+     * own lines included, until {@link #releaseStandardError}.
+     *
+     * @return false when it is held already or cannot be redirected; nothing changes then
+     */
+    public static native boolean holdStandardError();
+
+    /** Gives standard error back; what was written meanwhile (at most 1 MiB), as UTF-8. */
+    public static native String releaseStandardError();
 
     /** The support library's effective log filter now. */
     public static native int logFilter();
@@ -93,7 +109,7 @@ public final class StandinControl {
     public static native void clearPolicy();
 
     public static native void grantBrokerEGRead(
-            String broker, String executionGroup, String user, String role);
+        String broker, String executionGroup, String user, String role);
 
     public static native void grantDataCaptureRead(String resource);
 

@@ -21,7 +21,6 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
-import org.junit.jupiter.params.provider.EnumSource;
 import org.junit.jupiter.params.provider.MethodSource;
 
 /**
@@ -109,8 +108,8 @@ class WebAdminProbeTest {
             // The nearest command is offered.
             answers("unknown command 'rol'; did you mean 'role'? (see 'webadmin-probe --help')",
                 "rol", "webusers", "alice"),
-            answers("help: no command or topic 'frob' (see 'webadmin-probe --help')", "help",
-                "frob"),
+            answers(
+                "help: no command or topic 'frob' (see 'webadmin-probe --help')", "help", "frob"),
             answers("unknown option '--jsn'; did you mean '--json'? (see 'webadmin-probe --help')",
                 "--jsn", "role", "webusers", "alice"),
             answers("role: missing argument USER (usage: webadmin-probe [OPTIONS] role DATA USER)",
@@ -127,8 +126,41 @@ class WebAdminProbeTest {
                 "bypass: request type 'one' is not a 32-bit integer", "bypass", "one", "a", "b"),
             answers("bypass: request type '2147483648' is not a 32-bit integer", "bypass",
                 "2147483648", "a", "b"),
-            answers("bypass: request type '' is not a 32-bit integer", "bypass", "", "a", "b"));
+            answers("bypass: request type '' is not a 32-bit integer", "bypass", "", "a", "b"),
+            // A help topic is one word.
+            answers(HELP_USAGE, "help", "role", "extra"),
+            answers(HELP_USAGE, "help", "config", "extra"),
+            answers(HELP_USAGE, "help", "help", "config"),
+            answers("generate-completion: too many arguments (usage: webadmin-probe "
+                    + "generate-completion)",
+                "generate-completion", "extra"),
+            answers("config is a help topic, not a command (see 'webadmin-probe help config')",
+                "config"),
+            // "--" ends the options: what follows is an argument, never the command or --json.
+            answers("'--' ends the options, and every word after it is an argument: the command"
+                    + " comes before it (usage: webadmin-probe [OPTIONS] COMMAND [--] [ARGUMENTS])",
+                "--", "role", "webusers", "alice"),
+            answers("role: too many arguments (usage: webadmin-probe [OPTIONS] role DATA USER)",
+                "role", "--", "webusers", "--json", "extra"),
+            // An option counts once, before the command or after it.
+            answers("--config is given more than once (see 'webadmin-probe --help')", "--config",
+                "a.conf", "role", "--config", "b.conf", "webusers", "alice"),
+            answers("--config is given more than once (see 'webadmin-probe --help')", "--config",
+                "a.conf", "--config", "b.conf", "role", "webusers", "alice"),
+            answers("--trace is given more than once (see 'webadmin-probe --help')", "--trace",
+                "role", "webusers", "--trace", "alice"),
+            answers("--config needs a FILE (see 'webadmin-probe --help')", "--config=", "role",
+                "webusers", "alice"),
+            answers("too many arguments: 65 words (a command line of the tool holds at most 64"
+                    + " words, 1 MiB in all)",
+                Stream.generate(() -> "word").limit(65).toArray(String[] ::new)),
+            answers("too many arguments: 1048577 bytes (a command line of the tool holds at most"
+                    + " 64 words, 1 MiB in all)",
+                "role", "webusers", "x".repeat((1 << 20) - "rolewebusers".length() + 1)));
     }
+
+    static final String HELP_USAGE =
+        "help: too many arguments (usage: webadmin-probe help [COMMAND | config])";
 
     @ParameterizedTest(name = "[{index}] {0}")
     @MethodSource("badInput")
@@ -142,34 +174,33 @@ class WebAdminProbeTest {
     // With a configuration of one's own, the demo says plainly whose names it asks about.
     @Test
     void theDemoSaysItAsksAboutTheSampleWhenAnotherConfigurationIsInUse() throws IOException {
-        Path own = Files.writeString(files.resolve("own-broker.conf"), "user ops olga role admin\n");
+        Path own =
+            Files.writeString(files.resolve("own-broker.conf"), "user ops olga role admin\n");
         Run run = probe("--config", own.toString(), "demo");
-        assertAll(() -> assertEquals(0, run.exitCode(), run.err()),
-            () -> assertTrue(run.out().startsWith("note: the demo asks about the names of the"
-                                 + " embedded sample configuration"),
-                run.out()),
-            () -> assertTrue(run.out().contains("own-broker.conf may not hold"), run.out()),
+        assertAll(()
+                      -> assertEquals(0, run.exitCode(), run.err()),
+            ()
+                -> assertTrue(run.out().startsWith("note: the demo asks about the names of the"
+                                  + " embedded sample configuration"),
+                    run.out()),
+            ()
+                -> assertTrue(run.out().contains("own-broker.conf may not hold"), run.out()),
             () -> assertFalse(probe("demo").out().startsWith("note:"), "with the sample"));
     }
 
     @Test
     void theVersionIsTheToolsAndTheLibrarysAsItsFileSays() {
         Run run = probe("--version");
-        assertAll(() -> assertEquals(0, run.exitCode()), () -> assertEquals("", run.err()),
-            ()
-                -> assertTrue(run.out().matches("webadmin-probe \\d+\\.\\d+\\.\\d+\\nlibrary \\d+\\.\\d+\\.\\d+"
-                                  + " \\(soname libWebAdminAccess\\.so\\.\\d+\\); Test build, .*\\n"),
-                    run.out()));
-    }
-
-    @Test
-    void helpNamesACommandOrTheConfiguration() {
         assertAll(()
-                      -> assertTrue(probe("help", "bypass")
-                                        .out()
-                                        .startsWith("Usage: " + Command.BYPASS.usage() + "\n")),
-            () -> assertEquals(probe("--help", "config").out(), probe("help", "config").out()),
-            () -> assertEquals(probe("--help").out(), probe("help").out()));
+                      -> assertEquals(0, run.exitCode()),
+            ()
+                -> assertEquals("", run.err()),
+            ()
+                -> assertTrue(
+                    run.out().matches(
+                        "webadmin-probe \\d+\\.\\d+\\.\\d+\\nlibrary \\d+\\.\\d+\\.\\d+"
+                        + " \\(soname libWebAdminAccess\\.so\\.\\d+\\); Test build, .*\\n"),
+                    run.out()));
     }
 
     // A user or broker name may begin with '@': it is a name, never a file of arguments.
@@ -181,26 +212,35 @@ class WebAdminProbeTest {
     @Test
     void theCompletionScriptCompletesTheCommands() {
         Run run = probe("generate-completion");
-        assertAll(() -> assertEquals(0, run.exitCode()),
-            () -> assertTrue(run.out().startsWith("#!/usr/bin/env bash\n"), run.out()),
-            () -> assertTrue(run.out().contains("datacapture-read"), "the commands"),
+        assertAll(()
+                      -> assertEquals(0, run.exitCode()),
+            ()
+                -> assertTrue(run.out().startsWith("#!/usr/bin/env bash\n"), run.out()),
+            ()
+                -> assertTrue(run.out().contains("datacapture-read"), "the commands"),
             () -> assertTrue(run.out().contains("--config"), "the options"));
     }
 
     @Test
     void helpConfigGivesEveryStatementWithItsFields() {
         Run run = probe("--help", "config");
-        assertAll(() -> assertEquals(0, run.exitCode()), () -> assertEquals("", run.err()),
+        assertAll(()
+                      -> assertEquals(0, run.exitCode()),
             ()
-                -> assertTrue(Stream.of("user SECTION USER KEY VALUE",
-                                      "grant-eg BROKER EXECUTION_GROUP USER ROLE",
-                                      "grant-datacapture RESOURCE", "bypass TYPE KEY VALUE")
-                                  .allMatch(statement -> run.out().contains("\n  " + statement + "\n")),
+                -> assertEquals("", run.err()),
+            ()
+                -> assertTrue(
+                    Stream
+                        .of("user SECTION USER KEY VALUE",
+                            "grant-eg BROKER EXECUTION_GROUP USER ROLE",
+                            "grant-datacapture RESOURCE", "bypass TYPE KEY VALUE")
+                        .allMatch(statement -> run.out().contains("\n  " + statement + "\n")),
                     run.out()));
     }
 
     static Stream<Arguments> brokenConfigurations() {
-        return Stream.of(Arguments.of("absent", null, ": cannot be read: No such file or directory"),
+        return Stream.of(
+            Arguments.of("absent", null, ": cannot be read: No such file or directory"),
             Arguments.of("unknown statement",
                 "# users\nuser webusers alice role admin\nusr webusers bob role admin\n",
                 ":3: unknown statement 'usr' (the statements: user, grant-eg, grant-datacapture"
@@ -353,26 +393,76 @@ class WebAdminProbeTest {
                     run.out()));
     }
 
-    @Test
-    void helpForTheTool() {
-        for (String flag : List.of("--help", "-h")) {
-            Run run = probe(flag);
-            assertTrue(
-                run.out().startsWith("Usage: webadmin-probe [OPTIONS] COMMAND [ARGUMENTS]\n"));
-            for (Command command : Command.values()) {
-                assertTrue(run.out().contains("\n  " + command.name + " "), command.name);
-            }
-            assertEquals(0, run.exitCode());
+    // Every way of asking for help prints it, runs nothing and needs no argument: each
+    // topic in each form, against the first line it must print.
+    static Stream<Arguments> helpForms() {
+        Map<String, String> firstLines = new java.util.LinkedHashMap<>();
+        firstLines.put("role", "Usage: webadmin-probe [OPTIONS] role DATA USER");
+        firstLines.put("eg-read",
+            "Usage: webadmin-probe [OPTIONS] eg-read BROKER EXECUTION_GROUP [USER] [ROLE]");
+        firstLines.put(
+            "datacapture-read", "Usage: webadmin-probe [OPTIONS] datacapture-read RESOURCE");
+        firstLines.put(
+            "bypass", "Usage: webadmin-probe [OPTIONS] bypass TYPE FIRST SECOND [THIRD]");
+        firstLines.put("doctor", "Usage: webadmin-probe [OPTIONS] doctor");
+        firstLines.put("demo", "Usage: webadmin-probe [OPTIONS] demo");
+        firstLines.put("help", "Usage: webadmin-probe help [COMMAND | config]");
+        firstLines.put("config",
+            "A configuration (--config FILE, KEL_STANDIN_CONFIG) is one statement a line,");
+        List<Arguments> forms = new ArrayList<>();
+        String tool = "Usage: webadmin-probe [OPTIONS] COMMAND [ARGUMENTS]";
+        for (String[] form : List.of(new String[] {"help"}, new String[] {"--help"},
+                 new String[] {"-h"}, new String[] {"--json", "help"})) {
+            forms.add(answers(tool, form));
         }
+        firstLines.forEach((topic, firstLine) -> {
+            forms.add(answers(firstLine, "help", topic));
+            forms.add(answers(firstLine, topic, "--help"));
+            forms.add(answers(firstLine, "--help", topic));
+            forms.add(answers(firstLine, topic, "-h"));
+            forms.add(answers(firstLine, "-h", topic));
+            forms.add(answers(firstLine, "--json", "help", topic));
+        });
+        // Help wins over the arguments that stand with it.
+        forms.add(answers("Usage: webadmin-probe [OPTIONS] role DATA USER", "--help", "role",
+            "webusers", "alice"));
+        forms.add(answers("Usage: webadmin-probe [OPTIONS] doctor", "doctor", "--help", "extra"));
+        return forms.stream();
     }
 
-    @ParameterizedTest
-    @EnumSource(Command.class)
-    void helpForEachCommand(Command command) {
-        // Help wins over missing arguments.
-        Run run = probe(command.name, "--help");
-        assertTrue(run.out().startsWith("Usage: " + command.usage() + "\n\n"), run.out());
-        assertEquals(0, run.exitCode());
+    @ParameterizedTest(name = "[{index}] {0}")
+    @MethodSource("helpForms")
+    void everyFormOfHelpPrintsItAndRunsNothing(String line, String[] args, String firstLine) {
+        Run run = probe(args);
+        // With --json the help is the text of one object.
+        String text = line.startsWith("--json")
+            ? run.out()
+                  .replaceFirst("^\\{\"command\":\"help\",\"topic\":\"[a-z-]*\",\"text\":\"", "")
+                  .replace("\\u000a", "\n")
+            : run.out();
+        assertAll(()
+                      -> assertEquals(0, run.exitCode()),
+            ()
+                -> assertEquals("", run.err()),
+            ()
+                -> assertTrue(text.startsWith(firstLine + "\n"), run.out()),
+            () -> assertFalse(run.out().contains("role: admin"), "no command runs"));
+    }
+
+    @Test
+    void helpListsEveryCommandAndDescribesTheArguments() {
+        String tool = probe("--help").out();
+        String bypass = probe("help", "bypass").out();
+        assertAll(()
+                      -> assertTrue(Stream
+                                        .of("role", "eg-read", "datacapture-read", "bypass",
+                                            "doctor", "demo", "help")
+                                        .allMatch(name -> tool.contains("\n  " + name + " ")),
+                          tool),
+            ()
+                -> assertTrue(bypass.contains("\nArguments:\n      TYPE ")
+                        && bypass.contains("\n      THIRD "),
+                    bypass));
     }
 
     // ---- the processes a user starts ------------------------------------------
@@ -423,9 +513,10 @@ class WebAdminProbeTest {
                 Thread.sleep(20);
             }
             assertTrue(waitsForAWriter(process.pid()), "the tool never opened the FIFO");
-            assertEquals(0, new ProcessBuilder("kill", "-" + signal, String.valueOf(process.pid()))
-                                .start()
-                                .waitFor());
+            assertEquals(0,
+                new ProcessBuilder("kill", "-" + signal, String.valueOf(process.pid()))
+                    .start()
+                    .waitFor());
             assertTrue(process.waitFor(60, TimeUnit.SECONDS), "SIG" + signal + " did not end it");
         } finally {
             process.destroyForcibly();
@@ -456,16 +547,280 @@ class WebAdminProbeTest {
                 out.write(String.format("bypass 5 k%07d v%n", i));
             }
         }
-        List<String> command = new ArrayList<>(jar(LIBRARY_PATH, "--config", config.toString(),
-            "bypass", "5", "a", "b"));
+        List<String> command = new ArrayList<>(
+            jar(LIBRARY_PATH, "--config", config.toString(), "bypass", "5", "a", "b"));
         command.add(1, "-Xmx6m");
         Run run = start(command, Map.of());
-        assertAll(() -> assertEquals(1, run.exitCode()), () -> assertEquals("", run.out()),
-            () -> assertEquals(1, run.errLines().size(), run.err()),
-            () -> assertTrue(run.err().endsWith("webadmin-probe: _processWebByPassRequest gave no"
-                                 + " answer: the JVM could not make the answer's array (out of"
-                                 + " memory?)\n"),
-                run.err()));
+        assertAll(()
+                      -> assertEquals(1, run.exitCode()),
+            ()
+                -> assertEquals("", run.out()),
+            ()
+                -> assertEquals("webadmin-probe: _processWebByPassRequest gave no answer: the JVM"
+                        + " could not make the answer's array (out of memory?)\n",
+                    run.err()));
+    }
+
+    // ---- JSON on both streams, and one line without it ---------------------------
+
+    static boolean isOneJsonObject(String line) {
+        return line.startsWith("{") && line.endsWith("}") && !line.contains("\n");
+    }
+
+    @Test
+    void theVersionInJsonIsOneObject() {
+        Run run = probe("--json", "--version");
+        assertAll(()
+                      -> assertEquals(0, run.exitCode()),
+            ()
+                -> assertEquals("", run.err()),
+            ()
+                -> assertTrue(run.out().matches(
+                                  "\\{\"command\":\"version\",\"version\":\"\\d+\\.\\d+\\.\\d+\","
+                                  + "\"library\":\"\\d+\\.\\d+\\.\\d+ .*\"\\}\\n"),
+                    run.out()));
+    }
+
+    // A failed call's records and stack trace go inside the one object of its error.
+    @Test
+    void aFailureInJsonCarriesItsTraceAndStackInsideItsObject() {
+        Run run = probeWithFault(
+            "IsBrokerEGReadAuthorized", "--json", "--trace", "--verbose", "eg-read", "BRK1", "x");
+        List<String> err = run.errLines();
+        assertAll(()
+                      -> assertEquals(1, run.exitCode()),
+            ()
+                -> assertEquals("", run.out()),
+            ()
+                -> assertEquals(1, err.size(), run.err()),
+            ()
+                -> assertTrue(isOneJsonObject(err.get(0)), run.err()),
+            ()
+                -> assertTrue(err.get(0).startsWith("{\"error\":\"_isBrokerEGReadAuthorized raised "
+                                  + "java.lang.RuntimeException: 0xC0009999 "),
+                    run.err()),
+            ()
+                -> assertTrue(err.get(0).contains(",\"trace\":[\"writeEntry token="), run.err()),
+            ()
+                -> assertTrue(err.get(0).contains(",\"stackTrace\":[\"java.lang.RuntimeException: "
+                                  + "0xC0009999 "),
+                    run.err()));
+    }
+
+    // The head of an exception that the library describes comes straight from HotSpot: it is
+    // held, so that the failure stays the tool's one line.
+    @Test
+    void whatTheLibraryDescribesIsHeldFromTheErrorLine() {
+        Run run = probeWithFault("StringFromUnits", "bypass", "1", "BRK1", "default");
+        Run verbose =
+            probeWithFault("StringFromUnits", "--verbose", "bypass", "1", "BRK1", "default");
+        assertAll(()
+                      -> assertEquals(List.of("webadmin-probe: _processWebByPassRequest raised "
+                                          + "java.lang.OutOfMemoryError: native memory exhausted"),
+                          run.errLines()),
+            ()
+                -> assertEquals("webadmin-probe: _processWebByPassRequest raised "
+                        + "java.lang.OutOfMemoryError: native memory exhausted",
+                    verbose.errLines().get(0)));
+    }
+
+    static List<Path> librariesIn(Path directory) throws IOException {
+        Path build = Path.of(System.getProperty("probe.build"));
+        List<Path> copies = new ArrayList<>();
+        for (Path from : List.of(build.resolve("standin"), build.resolve("standin/jni"),
+                 build.resolve("src/Config/WebAdminAccess"))) {
+            try (Stream<Path> libraries = Files.list(from)) {
+                for (Path library : (Iterable<Path>) libraries.filter(
+                         p -> p.getFileName().toString().matches("lib.*\\.so.*"))::iterator) {
+                    copies.add(Files.copy(library, directory.resolve(library.getFileName()),
+                        java.nio.file.StandardCopyOption.REPLACE_EXISTING,
+                        java.nio.file.LinkOption.NOFOLLOW_LINKS));
+                }
+            }
+        }
+        return copies;
+    }
+
+    // A library whose program headers ask for an executable stack: HotSpot warns on its own
+    // standard error as it loads it, and the tool says the warning in its form.
+    @ParameterizedTest(name = "[{index}] {0}")
+    @org.junit.jupiter.params.provider.ValueSource(strings = {"text", "--json"})
+    void theJvmsWarningAboutALibraryIsOneLineOfTheTools(String form) throws Exception {
+        Path damaged = Files.createDirectories(files.resolve("exec-stack-" + form));
+        librariesIn(damaged);
+        Path library = damaged.resolve("libWebAdminAccess.so").toRealPath();
+        Files.copy(library, damaged.resolve("copy.so"));
+        Files.move(damaged.resolve("copy.so"), damaged.resolve("libWebAdminAccess.so"),
+            java.nio.file.StandardCopyOption.REPLACE_EXISTING);
+        askForAnExecutableStack(damaged.resolve("libWebAdminAccess.so"));
+        List<String> args = new ArrayList<>(List.of("role", "webusers", "alice"));
+        if (form.equals("--json")) {
+            args.add(0, "--json");
+        }
+        Run run =
+            start(jar(damaged.toString(), args), Map.of("LD_LIBRARY_PATH", damaged.toString()));
+        List<String> err = run.errLines();
+        assertAll(()
+                      -> assertEquals(0, run.exitCode(), run.err()),
+            ()
+                -> assertEquals(1, err.size(), run.err()),
+            ()
+                -> assertTrue(form.equals("--json")
+                        ? err.get(0).startsWith("{\"notice\":\"the JVM warns: ")
+                            && isOneJsonObject(err.get(0))
+                        : err.get(0).startsWith("webadmin-probe: the JVM warns: "),
+                    run.err()),
+            () -> assertTrue(err.get(0).contains("might have disabled stack guard"), run.err()));
+    }
+
+    // Sets PF_X in the PT_GNU_STACK program header of a 64-bit little-endian ELF file.
+    static void askForAnExecutableStack(Path elf) throws IOException {
+        java.nio.ByteBuffer bytes = java.nio.ByteBuffer.wrap(Files.readAllBytes(elf))
+                                        .order(java.nio.ByteOrder.LITTLE_ENDIAN);
+        long headers = bytes.getLong(0x20);
+        int size = Short.toUnsignedInt(bytes.getShort(0x36));
+        int count = Short.toUnsignedInt(bytes.getShort(0x38));
+        for (int i = 0; i < count; i++) {
+            int at = (int) headers + i * size;
+            if (bytes.getInt(at) == 0x6474e551) {
+                bytes.putInt(at + 4, bytes.getInt(at + 4) | 1);
+            }
+        }
+        Files.write(elf, bytes.array());
+    }
+
+    // ---- completion ----------------------------------------------------------
+
+    // The footer's command, run as printed, makes completion that offers what fits.
+    static List<String> completions(String... words) throws Exception {
+        Run help = start(List.of(System.getProperty("probe.wrapper"), "--help"),
+            Map.of("WEBADMIN_PROBE_BUILD", System.getProperty("probe.build")));
+        String footer = help.out()
+                            .lines()
+                            .filter(line -> line.startsWith("Bash completion: "))
+                            .findFirst()
+                            .orElseThrow()
+                            .substring("Bash completion: ".length());
+        String script = footer + "\n"
+            + "COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMP_LINE=\"$*\";"
+            + " COMP_POINT=${#COMP_LINE}\n"
+            + "_complete_webadmin-probe 2>/dev/null; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+        List<String> command = new ArrayList<>(List.of("bash", "-c", script, "bash"));
+        command.addAll(List.of(words));
+        ProcessBuilder builder = new ProcessBuilder(command).directory(files.toFile());
+        builder.environment().put("WEBADMIN_PROBE_BUILD", System.getProperty("probe.build"));
+        Process process = builder.redirectError(ProcessBuilder.Redirect.DISCARD).start();
+        String out = new String(process.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        assertEquals(0, process.waitFor());
+        return out.lines().filter(line -> !line.isEmpty()).sorted().toList();
+    }
+
+    @Test
+    void completionOffersTopicsAfterHelpAndFilesAfterConfig() throws Exception {
+        Files.writeString(files.resolve("completable-broker.conf"), "");
+        List<String> topics = completions("webadmin-probe", "help", "");
+        List<String> configs = completions("webadmin-probe", "--config", "completable-");
+        assertAll(
+            ()
+                -> assertTrue(topics.containsAll(List.of("bypass", "config", "datacapture-read",
+                                  "demo", "doctor", "eg-read", "help", "role")),
+                    topics.toString()),
+            () -> assertEquals(List.of("completable-broker.conf"), configs));
+    }
+
+    // ---- the doctor's paths -----------------------------------------------------
+
+    // "..", after a link, is resolved as the system resolves it, not by cutting the text.
+    @Test
+    void theDoctorNamesTheFilesItLoadedWherevereItRunsFrom() throws Exception {
+        Path real = Files.createDirectories(files.resolve("real/inner"));
+        Path config = Files.writeString(
+            files.resolve("real/resolved.conf"), "user webusers alice role admin\n");
+        Path link = files.resolve("linked");
+        Files.deleteIfExists(link);
+        Files.createSymbolicLink(link, real);
+        ProcessBuilder builder =
+            new ProcessBuilder(jar(LIBRARY_PATH, "--config", "linked/../resolved.conf", "doctor"))
+                .directory(files.toFile());
+        builder.environment().keySet().removeIf(name -> name.startsWith("KEL_"));
+        Process process = builder.redirectErrorStream(true).start();
+        String out = new String(process.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        assertEquals(0, process.waitFor(), out);
+        Path library = Path.of(LIBRARY_PATH.split(":")[0], "libWebAdminAccess.so").toRealPath();
+        assertAll(
+            ()
+                -> assertTrue(out.contains("\nconfiguration  " + config.toRealPath() + "\n"), out),
+            () -> assertTrue(out.startsWith("library        " + library + "\n"), out));
+    }
+
+    // ---- the wrapper, wherever it sits and whoever runs it ------------------------
+
+    @ParameterizedTest(name = "[{index}] {0}")
+    @org.junit.jupiter.params.provider.ValueSource(strings = {"text", "--json"})
+    void aBuildDirectoryThatCannotBeWrittenIsNamedWithItsFix(String form) throws Exception {
+        // A file's child: no user may make it, root included.
+        String build = file("a-file", "").resolve("build").toString();
+        List<String> command = new ArrayList<>(List.of(System.getProperty("probe.wrapper")));
+        if (form.equals("--json")) {
+            command.add("--json");
+        }
+        command.addAll(List.of("role", "webusers", "alice"));
+        Run run = start(command, Map.of("WEBADMIN_PROBE_BUILD", build));
+        String message = "cannot write the build directory " + build
+            + ": set WEBADMIN_PROBE_BUILD to a directory this user may write";
+        assertEquals(new Run(1, "",
+                         form.equals("--json") ? "{\"error\":\"" + message + "\",\"exitCode\":1}\n"
+                                               : "webadmin-probe: " + message + "\n"),
+            run);
+    }
+
+    // The wrapper's own lines, before the tool exists, are JSON with --json too: a failed
+    // build is one object that names its log.
+    @Test
+    void aFailedBuildInJsonIsOneObjectNamingItsLog() throws Exception {
+        Path build = files.resolve("failing-build");
+        Run run = start(List.of(System.getProperty("probe.wrapper"), "--json", "role", "a", "b"),
+            Map.of("WEBADMIN_PROBE_BUILD", build.toString(), "CXX", "/nonexistent/c++"));
+        List<String> err = run.errLines();
+        assertAll(()
+                      -> assertEquals(1, run.exitCode()),
+            ()
+                -> assertEquals("", run.out()),
+            ()
+                -> assertEquals(2, err.size(), run.err()),
+            ()
+                -> assertTrue(err.stream().allMatch(WebAdminProbeTest::isOneJsonObject), run.err()),
+            ()
+                -> assertEquals("{\"notice\":\"configuring " + build + "\"}", err.get(0)),
+            ()
+                -> assertTrue(err.get(1).startsWith("{\"error\":\"build failed: cmake --fresh ")
+                        && err.get(1).endsWith(
+                            "; its log: " + build + "/webadmin-probe-build.log\",\"exitCode\":1}"),
+                    err.get(1)),
+            () -> assertTrue(Files.size(build.resolve("webadmin-probe-build.log")) > 0));
+    }
+
+    // A checkout under a directory whose name holds a quote and a dollar sign builds and
+    // answers: every command of the build takes its paths as they are.
+    @Test
+    void aCheckoutUnderAnAwkwardDirectoryBuildsAndAnswers() throws Exception {
+        Path source = Path.of(System.getProperty("probe.wrapper")).getParent();
+        Path clone = Files.createDirectories(files.resolve("it's $here")).resolve("checkout");
+        Process copy = new ProcessBuilder("bash", "-c",
+            "cd \"$1\" && if git rev-parse 2>/dev/null; then git ls-files -z --cached --others"
+                + " --exclude-standard | xargs -0 cp --parents -t \"$2\"; else tar -cf -"
+                + " --exclude=./build . | tar -xf - -C \"$2\"; fi",
+            "bash", source.toString(), Files.createDirectories(clone).toString())
+                           .redirectErrorStream(true)
+                           .start();
+        String copied = new String(copy.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        assertEquals(0, copy.waitFor(), copied);
+        Run run =
+            start(List.of(clone.resolve("webadmin-probe").toString(), "role", "webusers", "carol"),
+                Map.of());
+        assertEquals(new Run(0, "role: carol\n",
+                         "webadmin-probe: configuring " + clone.resolve("build/probe") + "\n"),
+            run);
     }
 
     @Test
@@ -482,12 +837,12 @@ class WebAdminProbeTest {
     @Test
     void aBuildDirectoryLeftByAnUnfinishedConfigureIsConfiguredAfresh() throws Exception {
         Path build = Files.createDirectories(files.resolve("unfinished-build"));
-        Files.writeString(build.resolve("CMakeCache.txt"),
-            "CMAKE_HOME_DIRECTORY:INTERNAL=/nowhere/else\n");
+        Files.writeString(
+            build.resolve("CMakeCache.txt"), "CMAKE_HOME_DIRECTORY:INTERNAL=/nowhere/else\n");
         Run run = start(List.of(System.getProperty("probe.wrapper"), "role", "webusers", "carol"),
             Map.of("WEBADMIN_PROBE_BUILD", build.toString()));
-        assertEquals(new Run(0, "role: carol\n", "webadmin-probe: configuring " + build + "\n"),
-            run);
+        assertEquals(
+            new Run(0, "role: carol\n", "webadmin-probe: configuring " + build + "\n"), run);
     }
 
     @Test
@@ -568,7 +923,7 @@ class WebAdminProbeTest {
                 -> assertTrue(
                     run.out().startsWith("library        FAILED: " + missing + "\n"), run.out()),
             ()
-                -> assertTrue(run.out().endsWith("\n1 problem(s) found\n"), run.out()),
+                -> assertTrue(run.out().endsWith("\n1 problem found\n"), run.out()),
             ()
                 -> assertEquals(
                     List.of("webadmin-probe: doctor: library: " + missing), run.errLines()));
@@ -604,11 +959,41 @@ class WebAdminProbeTest {
 
     // ---- hostile input ------------------------------------------------------
 
-    /** One hostile run: what it is given, and the one line it must leave on standard error. */
+    /**
+     * One hostile run: what it is given, and the one line it must leave on standard error. The
+     * JVM may be given options of its own; with byte escapes, each argument goes through bash's
+     * printf %b first, so that it may hold bytes that are not UTF-8.
+     */
     record Hostile(String name, Map<String, String> environment, List<String> args,
-        boolean outputToFull, int exitCode, String errLine, String out) {
+        boolean outputToFull, int exitCode, String errLine, String out, List<String> jvm,
+        boolean byteEscapes) {
         @Override
-        public String toString() { return name; }
+        public String toString() {
+            return name;
+        }
+
+        Hostile withJvm(String... options) {
+            return new Hostile(name, environment, args, outputToFull, exitCode, errLine, out,
+                List.of(options), byteEscapes);
+        }
+
+        Hostile withByteEscapes() {
+            return new Hostile(
+                name, environment, args, outputToFull, exitCode, errLine, out, jvm, true);
+        }
+
+        List<String> command() {
+            List<String> command = new ArrayList<>(jar(LIBRARY_PATH, args));
+            command.addAll(1, jvm);
+            if (byteEscapes) {
+                command.addAll(0,
+                    List.of("bash", "-c",
+                        "words=(); for w in \"$@\"; do printf -v w '%b' \"$w\"; words+=(\"$w\");"
+                            + " done; exec \"${words[@]}\"",
+                        "bash"));
+            }
+            return command;
+        }
     }
 
     static Path file(String name, byte[] content) throws IOException {
@@ -621,11 +1006,12 @@ class WebAdminProbeTest {
 
     static Hostile hostile(String name, Map<String, String> environment, List<String> args,
         int exitCode, String errLine, String out) {
-        return new Hostile(name, environment, args, false, exitCode, errLine, out);
+        return new Hostile(
+            name, environment, args, false, exitCode, errLine, out, List.of(), false);
     }
 
-    static Hostile configured(String name, Path config, int exitCode, String errLine, String out,
-        String... question) {
+    static Hostile configured(
+        String name, Path config, int exitCode, String errLine, String out, String... question) {
         List<String> args = new ArrayList<>(List.of("--config", config.toString()));
         args.addAll(List.of(question));
         return hostile(name, Map.of(), args, exitCode, errLine, out);
@@ -643,9 +1029,12 @@ class WebAdminProbeTest {
     static Stream<Hostile> hostileCases() throws IOException, InterruptedException {
         String lineLimit = "line longer than the limit of 65536 bytes";
         Path bigFile = file("big.conf", "#\n".repeat((64 << 19) + 1));
-        Path longLine = file("long-line.conf", "bypass " + "7".repeat(60_000) + " a b\n");
+        Path longLine = file("long-line.conf",
+            "bypass "
+                + "7".repeat(60_000) + " a b\n");
         Path escapes = file("escapes.conf", "bypass \u001b[2J\u001b]0;owned\u0007 a b\n");
-        Path passwords = file("passwords.conf", "root:$6$secretsalt$hashhashhash:0:0::/root:/bin/sh\n");
+        Path passwords =
+            file("passwords.conf", "root:$6$secretsalt$hashhashhash:0:0::/root:/bin/sh\n");
         byte[] overlong = {'g', 'r', 'a', 'n', 't', '-', 'd', 'a', 't', 'a', 'c', 'a', 'p', 't',
             'u', 'r', 'e', ' ', 'a', (byte) 0xC0, (byte) 0xAE, 'b', '\n'};
         Path ownName = file("own-name.conf", "user webusers * role *\n");
@@ -657,8 +1046,8 @@ class WebAdminProbeTest {
         return Stream.of(
             configured("--config /dev/zero", Path.of("/dev/zero"), 2,
                 "webadmin-probe: /dev/zero:1: " + lineLimit, "", "role", "webusers", "alice"),
-            hostile("KEL_STANDIN_CONFIG=/dev/zero", badEnvironment, args("role", "webusers", "alice"),
-                2, "webadmin-probe: " + badEnvironmentError, ""),
+            hostile("KEL_STANDIN_CONFIG=/dev/zero", badEnvironment,
+                args("role", "webusers", "alice"), 2, "webadmin-probe: " + badEnvironmentError, ""),
             hostile("KEL_STANDIN_CONFIG=/dev/zero with --json", badEnvironment,
                 args("--json", "role", "webusers", "alice"), 2,
                 "\\{\"error\":\"" + badEnvironmentError + "\",\"exitCode\":2\\}", ""),
@@ -689,10 +1078,12 @@ class WebAdminProbeTest {
             configured("an overlong '.'", file("overlong.conf", overlong), 2,
                 "webadmin-probe: .*overlong.conf:1: not valid UTF-8 \\(byte 0xC0 at column 20\\)",
                 "", "role", "a", "b"),
-            configured("a byte order mark", file("bom.conf", "\ufeffuser webusers alice role guest\n"),
-                0, null, "role: guest\n", "role", "webusers", "alice"),
+            configured("a byte order mark",
+                file("bom.conf", "\ufeffuser webusers alice role guest\n"), 0, null,
+                "role: guest\n", "role", "webusers", "alice"),
             configured("CR line ends",
-                file("cr.conf", "# users\ruser webusers alice role guest\ruser webusers bob role x\r"),
+                file("cr.conf",
+                    "# users\ruser webusers alice role guest\ruser webusers bob role x\r"),
                 0, null, "role: x\n", "role", "webusers", "bob"),
             configured("a user name that forges a second answer", ownName, 0, null,
                 "role: x\\nrole: admin\\u202E\n", "role", "webusers", "x\nrole: admin\u202e"),
@@ -700,12 +1091,16 @@ class WebAdminProbeTest {
                 "webadmin-probe: unknown command 'ro\\\\nle\\\\x1B\\[1m' \\(see 'webadmin-probe --help'\\)",
                 ""),
             hostile("a 100,000-character unknown option is cut", Map.of(),
-                args("--" + "x".repeat(100_000)), 2,
+                args("--"
+                    + "x".repeat(100_000)),
+                2,
                 "webadmin-probe: unknown option '-{2}x{62}\\.\\.\\.' \\(see 'webadmin-probe --help'\\)",
                 ""),
             // The bounds count what is shown: an escape by its length.
             hostile("an unknown option of control characters is cut as shown", Map.of(),
-                args("--" + "\u0001".repeat(5_000)), 2,
+                args("--"
+                    + "\u0001".repeat(5_000)),
+                2,
                 "webadmin-probe: unknown option '-{2}(\\\\x01){15}\\.\\.\\.' \\(see "
                     + "'webadmin-probe --help'\\)",
                 ""),
@@ -722,17 +1117,19 @@ class WebAdminProbeTest {
                 "webadmin-probe: doctor: configuration: .*missing.conf: cannot be read: No such "
                     + "file or directory",
                 null),
-            hostile("non-ASCII digits in a request type", Map.of(), args("bypass", "\u0661", "a", "b"),
-                2, "webadmin-probe: bypass: request type '\u0661' is not a 32-bit integer", ""),
+            hostile("non-ASCII digits in a request type", Map.of(),
+                args("bypass", "\u0661", "a", "b"), 2,
+                "webadmin-probe: bypass: request type '\u0661' is not a 32-bit integer", ""),
             hostile("a blank in a request type", Map.of(), args("bypass", " 1", "a", "b"), 2,
                 "webadmin-probe: bypass: request type ' 1' is not a 32-bit integer", ""),
             hostile("a request type with a plus sign", Map.of(), args("bypass", "+0", "a", "b"), 0,
                 null, "KEY     VALUE\nstate   running\nuptime  3h12m\n"),
-            hostile("KEL_STANDIN_CONFIG wins over the sample", Map.of("KEL_STANDIN_CONFIG",
-                guest.toString()), args("role", "webusers", "alice"), 0, null, "role: guest\n"),
+            hostile("KEL_STANDIN_CONFIG wins over the sample",
+                Map.of("KEL_STANDIN_CONFIG", guest.toString()), args("role", "webusers", "alice"),
+                0, null, "role: guest\n"),
             hostile("a sink FIFO without a reader", Map.of("KEL_LOG_FILE", fifo().toString()),
                 args("--trace", "datacapture-read", "orders.store"), 0,
-                lost + "cannot be opened: No such device or address", null),
+                lost + "cannot be opened: it is a FIFO with no reader", null),
             hostile("a sink that cannot be written", Map.of("KEL_LOG_FILE", "/dev/full"),
                 args("--trace", "datacapture-read", "orders.store"), 0,
                 lost + "No space left on device", null),
@@ -744,13 +1141,76 @@ class WebAdminProbeTest {
                 "read authorised: yes\n"),
             new Hostile("an answer that cannot be written", Map.of(),
                 args("role", "webusers", "alice"), true, 1,
-                "webadmin-probe: cannot write the answer to standard output", null));
+                "webadmin-probe: cannot write the answer to standard output", null, List.of(),
+                false));
+    }
+
+    // What a user gives by mistake, or what a name may be: each is taken as it is, or refused
+    // in one line, and never answered for another name.
+    static Stream<Hostile> namesAndLines() throws IOException, InterruptedException {
+        Path latin1 = files.resolve("caf");
+        assertEquals(0,
+            new ProcessBuilder("bash", "-c",
+                "echo 'user webusers alice role x' >\"$1\"$'\\xe9'.conf", "bash", latin1.toString())
+                .start()
+                .waitFor());
+        Path guest = file("guest.conf", "user webusers alice role guest\n");
+        Path blocking = files.resolve("no-writer.fifo");
+        Files.deleteIfExists(blocking);
+        assertEquals(0, new ProcessBuilder("mkfifo", blocking.toString()).start().waitFor());
+        String notUtf8 =
+            "webadmin-probe: argument 3 is not valid UTF-8 \\(byte 0xE9 at position 4\\):"
+            + " names are passed on exactly as given, and this one cannot be";
+        String quote = ":1: a quote inside a field at column %d \\(a quoted field is whole between"
+            + " blanks\\)";
+        return Stream.of(hostile("a name that is not UTF-8", Map.of(),
+                             args("role", "webusers", "jos\\xe9"), 2, notUtf8, "")
+                             .withByteEscapes(),
+            hostile("a name that is not UTF-8, with --json", Map.of(),
+                args("--json", "role", "webusers", "jos\\xe9"), 2,
+                "\\{\"error\":\"argument 4 is not valid UTF-8 .*\",\"exitCode\":2\\}", "")
+                .withByteEscapes(),
+            hostile("an existing file whose name is not UTF-8", Map.of(),
+                args("--config", latin1 + "\\xe9.conf", "role", "webusers", "alice"), 2,
+                "webadmin-probe: argument 2 is not valid UTF-8 \\(byte 0xE9 at position "
+                    + (latin1.toString().length() + 1)
+                    + "\\): a file of that name cannot be passed on; give it a UTF-8 name or a"
+                    + " link with one",
+                "")
+                .withByteEscapes(),
+            // Refused before the parser, in a heap far smaller than the parser would take.
+            hostile("40,000 arguments", Map.of(),
+                Stream.generate(() -> "word").limit(40_000).toList(), 2,
+                "webadmin-probe: too many arguments: 40000 words \\(a command line of the tool"
+                    + " holds at most 64 words, 1 MiB in all\\)",
+                "")
+                .withJvm("-Xmx24m"),
+            hostile("--json after '--' is a name", Map.of("KEL_LOG_FILTER", "abc"),
+                args("role", "webusers", "--", "--json"), 0,
+                "stand-in platform: KEL_LOG_FILTER 'abc' is not a 32-bit integer: level 0, the"
+                    + " trace gate closed",
+                "role: viewer\n"),
+            hostile("--config never reads KEL_STANDIN_CONFIG",
+                Map.of("KEL_STANDIN_CONFIG", blocking.toString()),
+                args("--config", guest.toString(), "role", "webusers", "alice"), 0, null,
+                "role: guest\n"),
+            hostile("an empty KEL_LOG_FILE is unset", Map.of("KEL_LOG_FILE", ""),
+                args("datacapture-read", "orders.store"), 0, null, "read authorised: yes\n"),
+            hostile("an empty KEL_LOG_FILTER is unset", Map.of("KEL_LOG_FILTER", ""),
+                args("--json", "role", "webusers", "alice"), 0, null, null),
+            configured("a quote that opens inside a field", file("q1.conf", "bypass 1 k\"v w\"\n"),
+                2, "webadmin-probe: .*q1.conf" + String.format(quote, 11), "", "role", "a", "b"),
+            configured("a quote that closes inside a field", file("q2.conf", "bypass 1 \"k\"v\n"),
+                2, "webadmin-probe: .*q2.conf" + String.format(quote, 12), "", "role", "a", "b"),
+            configured("a quoted field glued to the next",
+                file("q3.conf", "grant-eg BRK1 \"default\"alice admin\n"), 2,
+                "webadmin-probe: .*q3.conf" + String.format(quote, 23), "", "role", "a", "b"));
     }
 
     static List<Hostile> filterCases() {
         List<Hostile> cases = new ArrayList<>();
         // With --json, the stand-ins' own line is a JSON object too.
-        for (String value : List.of("2147483648", "3x", "abc", "", " 3", "\u0663")) {
+        for (String value : List.of("2147483648", "3x", "abc", " 3", "\u0663")) {
             cases.add(hostile("KEL_LOG_FILTER=" + value, Map.of("KEL_LOG_FILTER", value),
                 args("--json", "role", "webusers", "alice"), 0,
                 "\\{\"notice\":\"KEL_LOG_FILTER '.*' is not a 32-bit integer: level 0, the "
@@ -779,7 +1239,11 @@ class WebAdminProbeTest {
                                  + " not a 32-bit integer: .*\\); set KEL_LOG_FILTER to a level.*"),
             Arguments.of(Map.of("KEL_LOG_FILE", "/nonexistent-directory/records.log"),
                 "webadmin-probe: doctor: records: file '/nonexistent-directory/records.log', lost:"
-                    + " cannot be opened: .*; set KEL_LOG_FILE to a file .*"));
+                    + " cannot be opened: .*; set KEL_LOG_FILE to a file .*"),
+            // The file takes no record of the doctor's own calls.
+            Arguments.of(Map.of("KEL_LOG_FILE", "/dev/full", "KEL_LOG_FILTER", "3"),
+                "webadmin-probe: doctor: records: file '/dev/full', lost: No space left on device;"
+                    + " set KEL_LOG_FILE to a file .*"));
     }
 
     @ParameterizedTest(name = "[{index}] {0}")
@@ -788,10 +1252,13 @@ class WebAdminProbeTest {
         Map<String, String> environment, String errorLine) throws Exception {
         Run run = start(jar(LIBRARY_PATH, "doctor"), environment);
         List<String> lines = run.errLines();
-        assertAll(() -> assertEquals(1, run.exitCode()),
-            () -> assertTrue(run.out().endsWith("1 problem(s) found\n"), run.out()),
-            () -> assertTrue(!lines.isEmpty() && lines.get(lines.size() - 1).matches(errorLine),
-                run.err()));
+        assertAll(()
+                      -> assertEquals(1, run.exitCode()),
+            ()
+                -> assertTrue(run.out().endsWith("1 problem found\n"), run.out()),
+            ()
+                -> assertTrue(
+                    !lines.isEmpty() && lines.get(lines.size() - 1).matches(errorLine), run.err()));
     }
 
     // Libraries in a directory whose name holds a space: each platform row names a file that
@@ -811,32 +1278,38 @@ class WebAdminProbeTest {
                 }
             }
         }
-        Run run = start(jar(spaced.toString(), "doctor"),
-            Map.of("LD_LIBRARY_PATH", spaced.toString()));
+        Run run =
+            start(jar(spaced.toString(), "doctor"), Map.of("LD_LIBRARY_PATH", spaced.toString()));
         List<String> platform = Stream.of(run.out().split("\n"))
                                     .filter(line -> line.startsWith("platform "))
                                     .map(line -> line.substring("platform".length()).trim())
                                     .toList();
-        assertAll(() -> assertEquals(0, run.exitCode(), run.err()),
-            () -> assertEquals(3, platform.size(), run.out()),
-            () -> assertTrue(platform.stream().allMatch(p -> p.contains("with space/")
-                                 && Files.exists(Path.of(p))), run.out()));
+        assertAll(()
+                      -> assertEquals(0, run.exitCode(), run.err()),
+            ()
+                -> assertEquals(3, platform.size(), run.out()),
+            ()
+                -> assertTrue(platform.stream().allMatch(
+                                  p -> p.contains("with space/") && Files.exists(Path.of(p))),
+                    run.out()));
     }
 
     static Stream<Hostile> hostileInput() throws IOException, InterruptedException {
-        return Stream.concat(hostileCases(), filterCases().stream());
+        return Stream.of(hostileCases(), filterCases().stream(), namesAndLines())
+            .flatMap(cases -> cases);
     }
 
     // Each run is a process of its own, since the platform reads KEL_* as it loads.
     @ParameterizedTest(name = "[{index}] {0}")
     @MethodSource("hostileInput")
     void hostileInputIsOneClearLineAndTheRightExitCode(Hostile hostile) throws Exception {
-        ProcessBuilder builder = new ProcessBuilder(jar(LIBRARY_PATH, hostile.args()));
+        ProcessBuilder builder = new ProcessBuilder(hostile.command());
         builder.environment().keySet().removeIf(name -> name.startsWith("KEL_"));
         builder.environment().putAll(hostile.environment());
         Path out = Files.createTempFile(files, "out", ".txt");
         Path err = Files.createTempFile(files, "err", ".txt");
-        builder.redirectOutput(hostile.outputToFull() ? new java.io.File("/dev/full") : out.toFile())
+        builder
+            .redirectOutput(hostile.outputToFull() ? new java.io.File("/dev/full") : out.toFile())
             .redirectError(err.toFile())
             .redirectInput(ProcessBuilder.Redirect.from(new java.io.File("/dev/null")));
         Process process = builder.start();
@@ -849,11 +1322,14 @@ class WebAdminProbeTest {
             Files.readString(err, StandardCharsets.UTF_8));
         assertAll(()
                       -> assertTrue(ended, "still running after 120 s"),
-            () -> assertEquals(hostile.exitCode(), run.exitCode(), run.err()),
             ()
-                -> assertEquals(hostile.errLine() == null ? 0 : 1, run.errLines().size(), run.err()),
+                -> assertEquals(hostile.exitCode(), run.exitCode(), run.err()),
             ()
-                -> assertTrue(hostile.errLine() == null || run.err().matches(hostile.errLine() + "\n"),
+                -> assertEquals(
+                    hostile.errLine() == null ? 0 : 1, run.errLines().size(), run.err()),
+            ()
+                -> assertTrue(
+                    hostile.errLine() == null || run.err().matches(hostile.errLine() + "\n"),
                     run.err()),
             () -> assertTrue(hostile.out() == null || hostile.out().equals(run.out()), run.out()));
     }

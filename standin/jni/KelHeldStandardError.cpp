@@ -1,0 +1,81 @@
+#include "KelHeldStandardError.h"
+
+#include <cstdio>
+#include <mutex>
+
+#ifdef _WIN32
+#include <io.h>
+#define dup _dup
+#define dup2 _dup2
+#define close _close
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace kelstandin {
+namespace {
+
+constexpr int kStandardError = 2;
+constexpr std::size_t kMostKept = std::size_t(1) << 20;
+
+struct Held {
+    std::mutex mutex;
+    std::FILE* file = nullptr;  // what is written meanwhile
+    int saved = -1;             // the descriptor to give back
+};
+
+Held& held() {
+    static Held state;
+    return state;
+}
+
+std::string contentsOf(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    std::size_t read;
+    while (text.size() < kMostKept && (read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, read < kMostKept - text.size() ? read : kMostKept - text.size());
+    return text;
+}
+
+}  // namespace
+
+bool holdStandardError() {
+    Held& state = held();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.file != nullptr)
+        return false;
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr)
+        return false;
+    std::fflush(stderr);
+    const int saved = dup(kStandardError);
+    if (saved < 0 || dup2(fileno(file), kStandardError) < 0) {
+        if (saved >= 0)
+            close(saved);
+        std::fclose(file);
+        return false;
+    }
+    state.file = file;
+    state.saved = saved;
+    return true;
+}
+
+std::string releaseStandardError() {
+    Held& state = held();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.file == nullptr)
+        return std::string();
+    std::fflush(stderr);
+    dup2(state.saved, kStandardError);
+    close(state.saved);
+    std::string text = contentsOf(state.file);
+    std::fclose(state.file);
+    state.file = nullptr;
+    state.saved = -1;
+    return text;
+}
+
+}  // namespace kelstandin
