@@ -689,6 +689,45 @@ class WebAdminProbeTest {
         Files.write(elf, bytes.array());
     }
 
+    // What nobody foresaw (here, standard output failing in a way PrintStream does not
+    // swallow) is one fixed line; --verbose adds its stack trace, inside the object with --json.
+    static Run probeWithBrokenOutput(String... args) {
+        ByteArrayOutputStream err = new ByteArrayOutputStream();
+        PrintStream broken = new PrintStream(new ByteArrayOutputStream()) {
+            @Override
+            public void println(String line) {
+                throw new IllegalStateException("standard output is gone");
+            }
+        };
+        int exitCode =
+            WebAdminProbe.run(args, broken, new PrintStream(err, true, StandardCharsets.UTF_8));
+        return new Run(exitCode, "", err.toString(StandardCharsets.UTF_8));
+    }
+
+    @Test
+    void anUnexpectedFailureIsOneFixedLine() {
+        String line =
+            "webadmin-probe: failed unexpectedly (run again with --verbose for the stack trace)";
+        Run plain = probeWithBrokenOutput("role", "webusers", "alice");
+        Run verbose = probeWithBrokenOutput("--verbose", "role", "webusers", "alice");
+        Run json = probeWithBrokenOutput("--json", "--verbose", "role", "webusers", "alice");
+        assertAll(()
+                      -> assertEquals(new Run(1, "", line + "\n"), plain),
+            ()
+                -> assertEquals(line, verbose.errLines().get(0)),
+            ()
+                -> assertEquals("java.lang.IllegalStateException: standard output is gone",
+                    verbose.errLines().get(1)),
+            ()
+                -> assertEquals(1, json.errLines().size(), json.err()),
+            ()
+                -> assertTrue(json.err().startsWith("{\"error\":\"failed unexpectedly (run again "
+                                  + "with --verbose for the stack trace)\",\"exitCode\":1,"
+                                  + "\"stackTrace\":[\"java.lang.IllegalStateException: standard "
+                                  + "output is gone\","),
+                    json.err()));
+    }
+
     // ---- completion ----------------------------------------------------------
 
     // The footer's command, run as printed, makes completion that offers what fits.
