@@ -27,8 +27,6 @@ private:
     static constexpr unsigned int kInlineUnits = 15;
 
     void assignUnits(const KelWchar* units, unsigned int length);
-    // The string library's internals, which fill a string in place.
-    friend struct KelWstringInternals;
 
     KelWchar* iUnits;  // iInline, or a heap block of iCapacity + 1 units
     unsigned int iLength;

@@ -6,68 +6,48 @@
 #include "KelRecords.h"
 #include "KelUnits.h"
 
-#include <algorithm>
 #include <array>
 #include <map>
-#include <memory>
+#include <set>
 #include <tuple>
+#include <utility>
 
-using kelstandin::assignUnitsTo;
-using kelstandin::ExactTable;
 using kelstandin::Op;
+using kelstandin::stringOf;
 using kelstandin::Units;
-using kelstandin::UnitsLess;
 using kelstandin::unitsOf;
-using kelstandin::UnitsView;
-using kelstandin::unitsViewOf;
+using kelstandin::viewOf;
 
 namespace {
 
-// The four strings of a broker and execution group query: as granted, and
-// as asked, in views of the caller's strings.
+// The four strings of a broker and execution group query: broker, execution
+// group, user, role.
 typedef std::array<Units, 4> Query;
-typedef std::array<UnitsView, 4> QueryView;
-
-// Orders queries string by string, each pair compared once.
-struct QueryOrder {
-    template <typename Right>
-    int compare(const Query& left, const Right& right) const {
-        for (std::size_t i = 0; i < left.size(); ++i) {
-            const int order = UnitsLess().compare(left[i], right[i]);
-            if (order != 0)
-                return order;
-        }
-        return 0;
-    }
-};
 
 struct Policy {
-    // A granted query or resource maps to true.
-    ExactTable<Query, bool, QueryOrder> brokerEGRead;
-    ExactTable<Units, bool> dataCaptureRead;
+    std::set<Query> brokerEGRead;
+    std::set<Units, std::less<>> dataCaptureRead;
     std::map<int, std::vector<std::pair<Units, Units>>> bypassAnswers;
 };
 
-// Replaced whole by the control functions, read without a lock by queries.
-// Made on first use, whichever library function uses it first.
+// Edited by the control functions, read by queries. Made on first use,
+// whichever library function uses it first, and never destroyed: JVM daemon
+// threads may still be inside a call while the process exits.
 kelstandin::Published<Policy>& currentPolicy() {
-    static kelstandin::Published<Policy> policy;
-    return policy;
+    static auto* const policy = new kelstandin::Published<Policy>();
+    return *policy;
 }
 
-// What the environment configures comes first, so that a policy given
-// afterwards replaces it.
-std::unique_ptr<Policy> editablePolicy() {
+// What the environment configures comes first, so that an edit made
+// afterwards applies to it.
+template <typename Change>
+void editPolicy(Change change) {
     kelstandin::loadEnvironmentOnce();
-    return currentPolicy().copy();
+    currentPolicy().edit(change);
 }
 
-void publish(std::unique_ptr<Policy> policy) {
-    currentPolicy().replace(std::move(policy));
-}
-
-// The arguments that make a KelWstring of `units` in place.
-std::tuple<const KelWchar*, unsigned int> stringArguments(const Units& units) {
+// The arguments that make a KelWstring of the units.
+std::tuple<const KelWchar*, unsigned int> argumentsOf(const Units& units) {
     return {units.data(), static_cast<unsigned int>(units.size())};
 }
 
@@ -76,52 +56,39 @@ std::tuple<const KelWchar*, unsigned int> stringArguments(const Units& units) {
 namespace kelstandin {
 
 void clearPolicy() {
-    auto policy = editablePolicy();
-    policy->brokerEGRead.clear();
-    policy->dataCaptureRead.clear();
-    publish(std::move(policy));
+    editPolicy([](Policy& policy) {
+        policy.brokerEGRead.clear();
+        policy.dataCaptureRead.clear();
+    });
 }
 
 void grantBrokerEGRead(const Units& broker, const Units& executionGroup, const Units& user,
                        const Units& role) {
-    auto policy = editablePolicy();
-    policy->brokerEGRead[{broker, executionGroup, user, role}] = true;
-    publish(std::move(policy));
+    editPolicy([&](Policy& policy) {
+        policy.brokerEGRead.insert({broker, executionGroup, user, role});
+    });
 }
 
 void grantDataCaptureRead(const Units& resource) {
-    auto policy = editablePolicy();
-    policy->dataCaptureRead[resource] = true;
-    publish(std::move(policy));
+    editPolicy([&](Policy& policy) { policy.dataCaptureRead.insert(resource); });
 }
 
 void setBypassAnswer(int type, const std::vector<std::pair<Units, Units>>& entries) {
-    auto policy = editablePolicy();
-    policy->bypassAnswers[type] = entries;
-    publish(std::move(policy));
+    editPolicy([&](Policy& policy) { policy.bypassAnswers[type] = entries; });
 }
 
 void clearBypassAnswers() {
-    auto policy = editablePolicy();
-    policy->bypassAnswers.clear();
-    publish(std::move(policy));
+    editPolicy([](Policy& policy) { policy.bypassAnswers.clear(); });
 }
 
 void replacePolicy(const PolicyScript& script) {
-    std::vector<Query> queries = script.brokerEGRead;
-    std::sort(queries.begin(), queries.end(),
-              [](const Query& a, const Query& b) { return QueryOrder().compare(a, b) < 0; });
-    std::vector<Units> resources = script.dataCaptureRead;
-    std::sort(resources.begin(), resources.end(), UnitsLess());
-    kelstandin::loadEnvironmentOnce();
-
-    auto policy = std::make_unique<Policy>();
-    for (const Query& query : queries)
-        policy->brokerEGRead.appendInOrder(query) = true;
-    for (const Units& resource : resources)
-        policy->dataCaptureRead.appendInOrder(resource) = true;
-    policy->bypassAnswers = script.bypassAnswers;
-    publish(std::move(policy));
+    editPolicy([&](Policy& policy) {
+        policy.brokerEGRead =
+            std::set<Query>(script.brokerEGRead.begin(), script.brokerEGRead.end());
+        policy.dataCaptureRead = std::set<Units, std::less<>>(script.dataCaptureRead.begin(),
+                                                              script.dataCaptureRead.end());
+        policy.bypassAnswers = script.bypassAnswers;
+    });
 }
 
 }  // namespace kelstandin
@@ -143,9 +110,8 @@ bool KelDeployManagerSecurityManager::isBrokerEGReadAuthorized(KelWstring broker
             {Op::IsBrokerEGReadAuthorized,
              {unitsOf(broker), unitsOf(executionGroup), unitsOf(user), unitsOf(role)},
              {}});
-    const QueryView query{unitsViewOf(broker), unitsViewOf(executionGroup), unitsViewOf(user),
-                          unitsViewOf(role)};
-    return currentPolicy().read()->brokerEGRead.find(query) != nullptr;
+    const Query query{unitsOf(broker), unitsOf(executionGroup), unitsOf(user), unitsOf(role)};
+    return currentPolicy().read()->brokerEGRead.count(query) != 0;
 }
 
 bool KelDeployManagerSecurityManager::getDataAuthorization(const KelWstring& broker,
@@ -158,8 +124,7 @@ bool KelDeployManagerSecurityManager::getDataAuthorization(const KelWstring& bro
                                 {read, write, administer}});
     // Only reading is ever granted.
     const auto policy = currentPolicy().read();
-    return read && !write && !administer &&
-           policy->dataCaptureRead.find(unitsViewOf(resource)) != nullptr;
+    return read && !write && !administer && policy->dataCaptureRead.count(viewOf(resource)) != 0;
 }
 
 KelDeployManagerCache::KelDeployManagerCache() = default;
@@ -181,20 +146,16 @@ void KelDeployManagerCache::processWebByPassRequest(webBypassRequestType type, K
         call.number = static_cast<long long>(type);
         kelstandin::recordCall(std::move(call));
     }
-    const auto held = currentPolicy().read();
-    const Policy& policy = *held;
-    const auto script = policy.bypassAnswers.find(static_cast<int>(type));
-    if (script == policy.bypassAnswers.end())
+    const auto policy = currentPolicy().read();
+    const auto script = policy->bypassAnswers.find(static_cast<int>(type));
+    if (script == policy->bypassAnswers.end())
         return;
-    // Each key and value is made once, in its node; a script in ascending key
-    // order is inserted at the end without a search.
+    // Each key and value is made in its node, from its units.
     for (const auto& entry : script->second) {
-        const std::size_t before = answer.size();
-        const auto placed =
-            answer.emplace_hint(answer.end(), std::piecewise_construct,
-                                stringArguments(entry.first), stringArguments(entry.second));
+        const auto placed = answer.emplace(std::piecewise_construct, argumentsOf(entry.first),
+                                           argumentsOf(entry.second));
         // A key given twice keeps the value given last.
-        if (answer.size() == before)
-            assignUnitsTo(placed->second, entry.second);
+        if (!placed.second)
+            placed.first->second = stringOf(entry.second);
     }
 }

@@ -4,45 +4,36 @@
 #include "KelRecords.h"
 #include "KelUnits.h"
 
-#include <algorithm>
-#include <memory>
-
-using kelstandin::assignUnitsTo;
 using kelstandin::Op;
+using kelstandin::stringOf;
 using kelstandin::Units;
-using kelstandin::UnitsLess;
+using kelstandin::UnitsMap;
 using kelstandin::unitsOf;
-using kelstandin::UnitsView;
-using kelstandin::unitsViewOf;
+using kelstandin::viewOf;
 
 namespace {
 
-template <typename Value>
-using UnitsTable = kelstandin::ExactTable<Units, Value>;
-
 struct Users {
     // section -> user -> key -> value
-    UnitsTable<UnitsTable<UnitsTable<Units>>> entries;
+    UnitsMap<UnitsMap<UnitsMap<Units>>> entries;
     bool writeOnMiss = false;
     Units missValue;
 };
 
-// Replaced whole by the control functions, read without a lock by lookups.
-// Made on first use, whichever library function uses it first.
+// Edited by the control functions, read by lookups. Made on first use,
+// whichever library function uses it first, and never destroyed: JVM daemon
+// threads may still be inside a call while the process exits.
 kelstandin::Published<Users>& currentUsers() {
-    static kelstandin::Published<Users> users;
-    return users;
+    static auto* const users = new kelstandin::Published<Users>();
+    return *users;
 }
 
-void publish(std::unique_ptr<Users> users) {
-    currentUsers().replace(std::move(users));
-}
-
-// What the environment configures comes first, so that a store given
-// afterwards replaces it.
-std::unique_ptr<Users> editableUsers() {
+// What the environment configures comes first, so that an edit made
+// afterwards applies to it.
+template <typename Change>
+void editUsers(Change change) {
     kelstandin::loadEnvironmentOnce();
-    return currentUsers().copy();
+    currentUsers().edit(change);
 }
 
 }  // namespace
@@ -50,45 +41,27 @@ std::unique_ptr<Users> editableUsers() {
 namespace kelstandin {
 
 void clearUsers() {
-    auto users = editableUsers();
-    users->entries.clear();
-    publish(std::move(users));
+    editUsers([](Users& users) { users.entries.clear(); });
 }
 
 void setUserValue(const Units& section, const Units& user, const Units& key, const Units& value) {
-    auto users = editableUsers();
-    users->entries[section][user][key] = value;
-    publish(std::move(users));
+    editUsers([&](Users& users) { users.entries[section][user][key] = value; });
 }
 
+// Of two entries for one key, the later wins.
 void replaceUsers(const std::vector<UserEntry>& entries) {
-    // Sorted once, stably, so that of two entries for one key the later wins.
-    std::vector<const UserEntry*> inOrder;
-    inOrder.reserve(entries.size());
-    for (const UserEntry& entry : entries)
-        inOrder.push_back(&entry);
-    std::stable_sort(inOrder.begin(), inOrder.end(), [](const UserEntry* a, const UserEntry* b) {
-        const UnitsLess order;
-        if (const int bySection = order.compare(a->section, b->section))
-            return bySection < 0;
-        if (const int byUser = order.compare(a->user, b->user))
-            return byUser < 0;
-        return order.compare(a->key, b->key) < 0;
+    editUsers([&](Users& users) {
+        users.entries.clear();
+        for (const UserEntry& entry : entries)
+            users.entries[entry.section][entry.user][entry.key] = entry.value;
     });
-    auto users = editableUsers();
-    users->entries.clear();
-    for (const UserEntry* entry : inOrder)
-        users->entries.appendInOrder(entry->section)
-            .appendInOrder(entry->user)
-            .appendInOrder(entry->key) = entry->value;
-    publish(std::move(users));
 }
 
 void setMissValue(const Units* value) {
-    auto users = editableUsers();
-    users->writeOnMiss = value != nullptr;
-    users->missValue = value != nullptr ? *value : Units();
-    publish(std::move(users));
+    editUsers([&](Users& users) {
+        users.writeOnMiss = value != nullptr;
+        users.missValue = value != nullptr ? *value : Units();
+    });
 }
 
 }  // namespace kelstandin
@@ -106,19 +79,18 @@ bool KelInitialisationDataBase::getWebUserNameValue(const KelWstring& user, cons
         kelstandin::recordCall({Op::GetWebUserNameValue,
                                 {unitsOf(user), unitsOf(key), unitsOf(value), unitsOf(fallback)},
                                 {inherit}});
-    const auto held = currentUsers().read();
-    const Users& users = *held;
-    const auto section = users.entries.find(unitsViewOf(iSection));
-    if (section != nullptr) {
-        const auto entry = section->find(unitsViewOf(user));
-        if (entry != nullptr) {
-            const auto found = entry->find(unitsViewOf(key));
-            assignUnitsTo(value, found != nullptr ? UnitsView(*found) : UnitsView());
+    const auto users = currentUsers().read();
+    const auto section = users->entries.find(viewOf(iSection));
+    if (section != users->entries.end()) {
+        const auto entry = section->second.find(viewOf(user));
+        if (entry != section->second.end()) {
+            const auto found = entry->second.find(viewOf(key));
+            value = found != entry->second.end() ? stringOf(found->second) : KelWstring();
             return true;
         }
     }
-    if (users.writeOnMiss)
-        assignUnitsTo(value, users.missValue);
+    if (users->writeOnMiss)
+        value = stringOf(users->missValue);
     return false;
 }
 

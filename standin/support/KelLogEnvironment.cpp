@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <mutex>
 
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
 namespace {
 
 // What KEL_LOG_FILTER gave, kept for the doctor; a value that is not an
@@ -87,12 +91,25 @@ void writeOwedNotice() noexcept {
     }
 }
 
+// The filter stays the plain static the platform declares, read by calls
+// side by side with a change: both sides access it atomically (relaxed), as
+// the compilers allow for a plain object.
 void setLogFilter(int level) {
-    KelLog::iEffectiveLogFilter = static_cast<KelLog::LogFilter>(level);
+#if defined(_MSC_VER) && !defined(__clang__)
+    __iso_volatile_store32(reinterpret_cast<volatile int*>(&KelLog::iEffectiveLogFilter), level);
+#else
+    __atomic_store_n(&KelLog::iEffectiveLogFilter, static_cast<KelLog::LogFilter>(level),
+                     __ATOMIC_RELAXED);
+#endif
 }
 
 int logFilter() {
-    return static_cast<int>(KelLog::iEffectiveLogFilter);
+#if defined(_MSC_VER) && !defined(__clang__)
+    return __iso_volatile_load32(
+        reinterpret_cast<const volatile int*>(&KelLog::iEffectiveLogFilter));
+#else
+    return static_cast<int>(__atomic_load_n(&KelLog::iEffectiveLogFilter, __ATOMIC_RELAXED));
+#endif
 }
 
 std::string logFilterSetting() {

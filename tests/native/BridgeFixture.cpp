@@ -144,7 +144,7 @@ std::vector<ExpectedRecord> toKelWstringRecords(int token, const Units& units) {
 }
 
 void BridgeTest::SetUp() {
-    iFilterAtStart = KelLog::iEffectiveLogFilter;
+    iFilterAtStart = kelstandin::logFilter();
     kelstandin::setInstrumented(true);
     kelstandin::resetInstrumentation();
     kelstandin::setSink(kelstandin::Sink::Discard);

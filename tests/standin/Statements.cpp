@@ -9,8 +9,8 @@
 namespace loading {
 namespace {
 
-// Keys of one length that count down: the stand-ins order keys by length,
-// then by their bytes, so each key sorts before every key written before it.
+// Keys of one length that count down, so that each sorts before every key
+// written before it.
 std::string descendingKey(int index, int count) {
     char key[16];
     std::snprintf(key, sizeof key, "%08d", count - index);

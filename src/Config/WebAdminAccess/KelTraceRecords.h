@@ -15,14 +15,33 @@
 
 #include "KelSupport.h"
 
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
 namespace kelbridge {
 
 // The effective log filter level from which the trace gate is open.
 constexpr int kTraceGateLevel = 3;
 constexpr const KelLog::FastItem::MagicInsert* kEndMarker = nullptr;
 
+// The filter is a plain static of the support library, as its declaration
+// stands, which another thread may set while a call runs (against the real
+// platform, the platform's own writer). Each gate test reads it once with a
+// relaxed atomic load, so that the read is defined and sees the old level or
+// the new; C++17 has no atomic access to a plain object, the compilers do.
+inline int effectiveLogFilter() {
+    static_assert(sizeof(KelLog::iEffectiveLogFilter) == sizeof(int), "the filter is an int");
+#if defined(_MSC_VER) && !defined(__clang__)
+    return __iso_volatile_load32(
+        reinterpret_cast<const volatile int*>(&KelLog::iEffectiveLogFilter));
+#else
+    return static_cast<int>(__atomic_load_n(&KelLog::iEffectiveLogFilter, __ATOMIC_RELAXED));
+#endif
+}
+
 inline bool traceGateOpen() {
-    return static_cast<int>(KelLog::iEffectiveLogFilter) >= kTraceGateLevel;
+    return effectiveLogFilter() >= kTraceGateLevel;
 }
 
 // The entry record of writeEntry; its token, or 0 behind a closed gate.
