@@ -80,8 +80,11 @@ KEL_STRING_API void failOpWithForeignException(Op op, int occurrence = 1);
 enum class Thrown { Platform, StdException, Foreign };
 KEL_STRING_API long faultPointsPassed();
 KEL_STRING_API long faultsInjected();
-// Live KelWstring objects made or released while instrumented.
+// Live KelWstring objects made or released while instrumented, or while
+// counted alone: counting is safe for calls side by side, unlike the rest of
+// the instrumentation.
 KEL_STRING_API long liveStrings();
+KEL_STRING_API void countLiveStrings(bool on);
 
 // What a platform operation received, recorded while instrumented.
 struct Call {

@@ -11,6 +11,7 @@ namespace kelstandin {
 
 std::atomic<bool> gInstrumented{false};
 std::atomic<long> gLiveStrings{0};
+std::atomic<bool> gCountingLiveStrings{false};
 
 namespace {
 
@@ -117,6 +118,10 @@ long faultsInjected() {
 
 long liveStrings() {
     return gLiveStrings.load();
+}
+
+void countLiveStrings(bool on) {
+    gCountingLiveStrings.store(on);
 }
 
 std::vector<Call> takeCalls() {

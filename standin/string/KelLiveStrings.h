@@ -1,6 +1,5 @@
 // Internal to the string stand-in: the count of live KelWstring objects, kept
-// only while instrumented. Every string operation tests the switch inline, so
-// with instrumentation off the count costs one load and no call.
+// only while instrumented or asked for alone (countLiveStrings).
 #pragma once
 
 #include "KelStandinControl.h"
@@ -10,9 +9,10 @@
 namespace kelstandin {
 
 extern std::atomic<long> gLiveStrings;
+extern std::atomic<bool> gCountingLiveStrings;
 
 inline void countString(int change) {
-    if (instrumented())
+    if (instrumented() || gCountingLiveStrings.load(std::memory_order_relaxed))
         gLiveStrings.fetch_add(change);
 }
 

@@ -123,12 +123,15 @@ protected:
     void SetUp() override {
         iFilterAtStart = kelstandin::logFilter();
         kelstandin::setInstrumented(false);
+        // Every string the calls make is counted, so that one they leak is seen.
+        kelstandin::countLiveStrings(true);
         kelstandin::setSink(kelstandin::Sink::Discard);
         kelstandin::captureRecords(false);
         kelstandin::setMissValue(nullptr);
         kelstandin::clearBypassAnswers();
     }
     void TearDown() override {
+        kelstandin::countLiveStrings(false);
         kelstandin::setLogFilter(iFilterAtStart);
         kelstandin::clearUsers();
         kelstandin::clearPolicy();
@@ -176,7 +179,7 @@ TEST_F(ConcurrentCallsTest, EveryCallerGetsItsOwnAnswersWhileTheGateFlipsAndStor
 
     EXPECT_GT(flips, 1) << "the gate changed during the calls";
     EXPECT_GT(replacements, 1) << "the stores were replaced during the calls";
-    EXPECT_EQ(kelstandin::liveStrings(), liveAtStart);
+    EXPECT_EQ(kelstandin::liveStrings(), liveAtStart) << "strings the calls did not release";
 }
 
 }  // namespace

@@ -61,17 +61,81 @@ TEST(FakeJniTest, FailCallCountsEveryCallAndSkipsThoseThatCannotFail) {
     jni.ExceptionClear();
 }
 
-TEST(FakeJniTest, CallsOtherThanExceptionFunctionsAndReleasesFailWhilePending) {
+// Every function the fake installs, against the JVM's rule: while an
+// exception is pending, only the exception functions and releases may run.
+struct PendingCase {
+    const char* function;
+    bool allowed;
+    void (*call)(FakeJni& jni, jstring text, const jchar* chars, jobjectArray array, jclass type);
+};
+
+const PendingCase kPendingCases[] = {
+    {"GetStringChars", false,
+     [](FakeJni& jni, jstring text, const jchar*, jobjectArray, jclass) {
+         jni.GetStringChars(text, nullptr);
+     }},
+    {"GetStringLength", false,
+     [](FakeJni& jni, jstring text, const jchar*, jobjectArray, jclass) {
+         jni.GetStringLength(text);
+     }},
+    {"ReleaseStringChars", true,
+     [](FakeJni& jni, jstring text, const jchar* chars, jobjectArray, jclass) {
+         jni.ReleaseStringChars(text, chars);
+     }},
+    {"NewString", false,
+     [](FakeJni& jni, jstring, const jchar* chars, jobjectArray, jclass) {
+         jni.NewString(chars, 1);
+     }},
+    {"NewStringUTF", false,
+     [](FakeJni& jni, jstring, const jchar*, jobjectArray, jclass) { jni.NewStringUTF("a"); }},
+    {"ExceptionOccurred", true,
+     [](FakeJni& jni, jstring, const jchar*, jobjectArray, jclass) { jni.ExceptionOccurred(); }},
+    {"ExceptionDescribe", true,
+     [](FakeJni& jni, jstring, const jchar*, jobjectArray, jclass) { jni.ExceptionDescribe(); }},
+    {"ExceptionClear", true,
+     [](FakeJni& jni, jstring, const jchar*, jobjectArray, jclass) { jni.ExceptionClear(); }},
+    {"ExceptionCheck", true,
+     [](FakeJni& jni, jstring, const jchar*, jobjectArray, jclass) { jni.ExceptionCheck(); }},
+    {"FindClass", false,
+     [](FakeJni& jni, jstring, const jchar*, jobjectArray, jclass) {
+         jni.FindClass("java/lang/String");
+     }},
+    {"NewObjectArray", false,
+     [](FakeJni& jni, jstring, const jchar*, jobjectArray, jclass type) {
+         jni.NewObjectArray(1, type, nullptr);
+     }},
+    {"SetObjectArrayElement", false,
+     [](FakeJni& jni, jstring text, const jchar*, jobjectArray array, jclass) {
+         jni.SetObjectArrayElement(array, 0, text);
+     }},
+    {"ThrowNew", false,
+     [](FakeJni& jni, jstring, const jchar*, jobjectArray, jclass type) {
+         jni.ThrowNew(type, "second");
+     }},
+};
+
+class FakeJniPendingTest : public ::testing::TestWithParam<PendingCase> {};
+
+TEST_P(FakeJniPendingTest, OnlyExceptionFunctionsAndReleasesRunWhilePending) {
+    const PendingCase& param = GetParam();
     FakeJni jni;
     const jstring text = jni.newString(Units(KELW("a")));
     const jchar* chars = jni.GetStringChars(text, nullptr);
+    const jclass type = jni.FindClass("java/lang/String");
+    const jobjectArray array = jni.NewObjectArray(1, type, nullptr);
     jni.setPending("java/lang/IllegalStateException", "pending");
-    jni.ExceptionCheck();
-    jni.ReleaseStringChars(text, chars);
-    EXPECT_NONFATAL_FAILURE(jni.GetStringLength(text),
-                            "GetStringLength called while java/lang/IllegalStateException");
-    jni.ExceptionDescribe();
-    EXPECT_FALSE(jni.exceptionPending());
+    if (param.allowed) {
+        param.call(jni, text, chars, array, type);
+    } else {
+        EXPECT_NONFATAL_FAILURE(param.call(jni, text, chars, array, type),
+                                "called while java/lang/IllegalStateException");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryInstalledFunction, FakeJniPendingTest,
+                         ::testing::ValuesIn(kPendingCases),
+                         [](const ::testing::TestParamInfo<PendingCase>& info) {
+                             return std::string(info.param.function);
+                         });
 
 }  // namespace

@@ -121,18 +121,23 @@ TEST(RecordSinkTest, ALineCutShortInAPipeEndsTheSink) {
     const int capacity = fcntl(reader, F_GETPIPE_SZ);
     ASSERT_GT(capacity, 0);
     const std::string longer(static_cast<std::size_t>(capacity) * 2, 'x');
+    std::string read;
+    const auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;)
+            read.append(buffer, static_cast<std::size_t>(got));
+    };
     KelLog::writeExit(longer.c_str(), 1);
+    drain();
+    const std::size_t cut = read.size();
+    // The pipe has room again: only the sink's own end keeps the next record out.
     KelLog::writeExit("after the cut", 2);
+    drain();
     const std::string said = kelstandin::sinkDescription();
     kelstandin::setSink(kelstandin::Sink::Discard);
-
-    std::string read;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;)
-        read.append(buffer, static_cast<std::size_t>(got));
     close(reader);
     std::remove(path.c_str());
-    EXPECT_EQ(read.size(), static_cast<std::size_t>(capacity)) << "the part the pipe took";
+    EXPECT_EQ(cut, static_cast<std::size_t>(capacity)) << "the part the pipe took";
     EXPECT_EQ(read.find("after the cut"), std::string::npos);
     EXPECT_NE(said.find("lost: a line was cut short after"), std::string::npos) << said;
 }

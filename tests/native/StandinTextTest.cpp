@@ -55,12 +55,36 @@ TEST_P(StandinUtf8Test, StrictWhereReportedReplacedWhereShown) {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, StandinUtf8Test, ::testing::ValuesIn(kUtf8Cases), CaseName());
 
-TEST(StandinTextTest, WhatUtf8CannotCarryComesBackAsTheReplacement) {
-    EXPECT_EQ(kelstandin::toUtf8(Units{KelWchar('a'), KelWchar(0xD800), KelWchar('b')}),
-              "a\xEF\xBF\xBD"
-              "b");
-    EXPECT_EQ(kelstandin::toUtf8(Units{KelWchar(0xD83D), KelWchar(0xDE00)}), "\xF0\x9F\x98\x80");
+struct ToUtf8Case : NamedCase {
+    Units units;
+    std::string bytes;
+};
+
+// A pair is one character; a surrogate that pairs with nothing, which UTF-8
+// cannot carry, is the replacement character's three bytes.
+const ToUtf8Case kToUtf8Cases[] = {
+    {{"Pair"}, {KelWchar(0xD83D), KelWchar(0xDE00)}, "\xF0\x9F\x98\x80"},
+    {{"LoneHigh"},
+     {KelWchar('a'), KelWchar(0xD800), KelWchar('b')},
+     "a\xEF\xBF\xBD"
+     "b"},
+    {{"HighAtTheEnd"}, {KelWchar('a'), KelWchar(0xDBFF)}, "a\xEF\xBF\xBD"},
+    {{"LoneLow"},
+     {KelWchar('a'), KelWchar(0xDC00), KelWchar('b')},
+     "a\xEF\xBF\xBD"
+     "b"},
+    {{"LastLowAlone"}, {KelWchar(0xDFFF)}, "\xEF\xBF\xBD"},
+    {{"ReversedPair"}, {KelWchar(0xDE00), KelWchar(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {{"BesideTheSurrogates"}, {KelWchar(0xD7FF), KelWchar(0xE000)}, "\xED\x9F\xBF\xEE\x80\x80"},
+};
+
+class StandinToUtf8Test : public ::testing::TestWithParam<ToUtf8Case> {};
+
+TEST_P(StandinToUtf8Test, WhatUtf8CannotCarryComesBackAsTheReplacement) {
+    EXPECT_EQ(kelstandin::toUtf8(GetParam().units), GetParam().bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Units, StandinToUtf8Test, ::testing::ValuesIn(kToUtf8Cases), CaseName());
 
 }  // namespace
 }  // namespace bridgetest
