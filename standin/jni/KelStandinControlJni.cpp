@@ -8,10 +8,11 @@
 #include "com_tevo_broker_standin_StandinControl.h"
 
 #include "KelHeldStandardError.h"
+#include "KelJniBoundary.h"
 #include "KelLocalRef.h"
 #include "KelScopedStringChars.h"
 #include "KelStandinControl.h"
-#include "KelThrowByName.h"
+#include "KelThrow.h"
 
 #include <jni.h>
 
@@ -19,6 +20,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,11 +63,11 @@ void checkNoJavaException(JNIEnv* env) {
 Units unitsOf(JNIEnv* env, jstring text, const char* name) {
     if (text == nullptr)
         throw nullArgument(name);
-    const jsize length = env->GetStringLength(text);
     const KelScopedStringChars chars(env, text);
     if (chars.get() == nullptr)
         throw JavaExceptionPending();
-    return Units(reinterpret_cast<const KelWchar*>(chars.get()), static_cast<std::size_t>(length));
+    return Units(reinterpret_cast<const KelWchar*>(chars.get()),
+                 static_cast<std::size_t>(chars.size()));
 }
 
 // A file name for the C library: the units as UTF-8.
@@ -90,25 +92,14 @@ KelLocalRef<jobjectArray> newStringArray(JNIEnv* env, const std::vector<Units>& 
     return array;
 }
 
-// Raises the Java exception with a message made by NewString, so that any
-// text in it (a file name, say) arrives as it is.
+// Raises the Java exception with the message as it is (a file name, say).
 void raise(JNIEnv* env, const char* className, const std::string& message) {
-    if (env->ExceptionCheck())
-        return;
-    const jclass type = env->FindClass(className);
-    if (type == nullptr)
-        return;
-    const jmethodID constructor = env->GetMethodID(type, "<init>", "(Ljava/lang/String;)V");
-    if (constructor == nullptr)
-        return;
-    const jstring text = newJavaString(env, kelstandin::fromUtf8(message));
-    if (text == nullptr)
-        return;
-    const jobject exception = env->NewObject(type, constructor, text);
-    if (exception != nullptr)
-        env->Throw(static_cast<jthrowable>(exception));
+    const Units text = kelstandin::fromUtf8(message);
+    kelThrowExactText(env, className, reinterpret_cast<const jchar*>(text.data()),
+                      static_cast<jsize>(text.size()));
 }
 
+// Tells the C++ exception in flight in Java; nothing is pending yet.
 void reportControlFailure(JNIEnv* env) noexcept {
     try {
         try {
@@ -130,19 +121,22 @@ void reportControlFailure(JNIEnv* env) noexcept {
     }
 }
 
-// The control library's boundary, apart from the bridge's and stricter in
-// nothing but its messages: runs a native method's work; whatever it raises
-// becomes a pending Java exception, and the method returns a zero or null
-// result.
+// Every native method runs its work inside the one JNI boundary, which
+// answers a zero or null result when the work raised.
 template <typename Work>
 auto withinControlBoundary(JNIEnv* env, Work work) noexcept -> decltype(work()) {
     typedef decltype(work()) Result;
-    try {
-        return work();
-    } catch (...) {
-        reportControlFailure(env);
+    if constexpr (std::is_void_v<Result>) {
+        kelWithinJniBoundary(
+            env, 0,
+            [&] {
+                work();
+                return 0;
+            },
+            reportControlFailure);
+    } else {
+        return kelWithinJniBoundary(env, Result(), work, reportControlFailure);
     }
-    return Result();
 }
 
 // The stand-ins' operations under the names of their enumerators.

@@ -3,7 +3,7 @@
 #include "KelFailureMessage.h"
 #include "KelWebAdminAccess.h"
 
-#include "KelThrowByName.h"
+#include "KelThrow.h"
 
 #include "KelSupport.h"
 
@@ -24,19 +24,9 @@ void replaceUnprintable(char* message, std::size_t size) noexcept {
     }
 }
 
-// A Java exception already pending is kept: it is the first and truest
-// account of what went wrong.
-void throwUnlessPending(JNIEnv* env, const char* className, char* message,
-                        std::size_t size) noexcept {
-    if (env->ExceptionCheck())
-        return;
-    replaceUnprintable(message, size);
-    kelThrowByName(env, className, message);
-}
-
 }  // namespace
 
-bool refusedAsNull(JNIEnv* env, jstring argument, const char* message) noexcept {
+bool refuseIfNull(JNIEnv* env, jstring argument, const char* message) noexcept {
     if (argument != nullptr)
         return false;
     kelThrowByName(env, "java/lang/NullPointerException", message);
@@ -66,7 +56,8 @@ void reportCurrentException(JNIEnv* env, const char* javaMethod) noexcept {
     } catch (...) {
         std::snprintf(message, sizeof message, "unknown native exception");
     }
-    throwUnlessPending(env, className, message, sizeof message);
+    replaceUnprintable(message, sizeof message);
+    kelThrowByName(env, className, message);
 }
 
 }  // namespace kelbridge

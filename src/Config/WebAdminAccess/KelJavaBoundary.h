@@ -1,29 +1,30 @@
 // Where the bridge meets the JVM's failures: what a native method does after
-// a JNI call that can fail, and the guard that stops every C++ exception
-// before it reaches the JVM.
+// a JNI call that can fail, and its part of the one boundary (src/jni) that
+// stops every C++ exception before it reaches the JVM.
 //
 //   JNIEXPORT jstring JNICALL Java_..._getWebUserRole(JNIEnv* env, jobject, jstring data, ...) {
-//       if (refusedAsNull(env, data, "getWebUserRole: data is null"))
+//       if (refuseIfNull(env, data, "getWebUserRole: data is null"))
 //           return nullptr;
 //       return callGuarded(env, "getWebUserRole", jstring(nullptr), [&] { return ...; });
 //   }
 //
-// The five failure policies, each under its one name:
+// The failure policies, each under its one name:
 //   throwIfNoCharacters    throw a C++ exception: characters that GetStringChars
-//                          could not give end the work, and the guard reports it;
+//                          could not give end the work, and the boundary reports it;
 //   describeClearAndRaise  describe, clear and raise: a Java exception that a call
 //                          left pending is described and cleared, and the caller's
 //                          own failure is raised in its place;
 //   describeAndSweep       describe and sweep: a pending Java exception is
 //                          described and cleared, and the work goes on;
-//   leavePendingForJava    leave pending for Java: the call's result, null with
-//                          its exception pending, goes to the Java caller as it is;
-//   refusedAsNull          refuse with an exception: a null required argument gets
+//   refuseIfNull           refuse with an exception: a null required argument gets
 //                          a NullPointerException before any work is done.
-// The guard (callGuarded) turns whatever C++ exception ends the work into a
-// pending Java exception, keeping one that is already pending. kelThrowByName
-// (src/jni) is the one place that finds an exception's class and throws it.
+// A result that a JNI call made, null with its exception pending, otherwise
+// goes to the Java caller as it is. The boundary (callGuarded) turns whatever
+// C++ exception ends the work into a pending Java exception, keeping one that
+// is already pending.
 #pragma once
+
+#include "KelJniBoundary.h"
 
 #include <jni.h>
 
@@ -59,28 +60,20 @@ inline void describeAndSweep(JNIEnv* env) {
     }
 }
 
-template <typename Result>
-Result leavePendingForJava(Result result) {
-    return result;
-}
+// True when the argument is null, and then a NullPointerException is pending.
+bool refuseIfNull(JNIEnv* env, jstring argument, const char* message) noexcept;
 
-// True when the argument is null and the call refused.
-bool refusedAsNull(JNIEnv* env, jstring argument, const char* message) noexcept;
-
-// Turns the exception in flight, which ended the native method `javaMethod`,
-// into a pending Java exception.
+// Raises the Java exception that tells the C++ exception in flight, which
+// ended the native method `javaMethod`; nothing is pending yet.
 void reportCurrentException(JNIEnv* env, const char* javaMethod) noexcept;
 
 // Runs the work of the native method `javaMethod`. Whatever it raises becomes
 // a pending Java exception and the method answers `failed` (false or null).
 template <typename Result, typename Work>
 Result callGuarded(JNIEnv* env, const char* javaMethod, Result failed, Work work) noexcept {
-    try {
-        return work();
-    } catch (...) {
-        reportCurrentException(env, javaMethod);
-        return failed;
-    }
+    return kelWithinJniBoundary(env, failed, work, [javaMethod](JNIEnv* failedEnv) noexcept {
+        reportCurrentException(failedEnv, javaMethod);
+    });
 }
 
 }  // namespace kelbridge

@@ -34,8 +34,7 @@
 using kelbridge::callGuarded;
 using kelbridge::describeAndSweep;
 using kelbridge::describeClearAndRaise;
-using kelbridge::leavePendingForJava;
-using kelbridge::refusedAsNull;
+using kelbridge::refuseIfNull;
 using kelbridge::throwIfNoCharacters;
 using kelbridge::writeEntryCall;
 using kelbridge::writeEntryRecord;
@@ -107,33 +106,26 @@ KelWstring javaStringToKelWstring(JNIEnv* env, jstring text) {
         // The characters are held only while they are copied.
         const KelScopedStringChars chars(env, text);
         const jchar* units = throwIfNoCharacters(chars.get());
-        const jsize length = env->GetStringLength(text);
         return KelWstring(reinterpret_cast<const PlatformChar*>(units),
-                          static_cast<unsigned int>(length));
+                          static_cast<unsigned int>(chars.size()));
     }();
     writeExitRecord(kToKelWstring, token, result);
     return result;
 }
 
-struct SourceSite {
-    const char* file;
-    int line;
-};
-#define KEL_SOURCE_SITE (SourceSite{__FILE__, __LINE__})
-
 // Writes the raise trace record and throws the KelRecoverableException of a
-// failed NewString; the site goes identically into every part of the report.
-[[noreturn]] void raiseNewStringFailed(SourceSite site, int token) {
-    writeTraceItem(kToJavaString, token, "Throwing exception", site.file, site.line,
+// failed NewString; the file and line go identically into every part of the report.
+[[noreturn]] void raiseNewStringFailed(const char* file, int line, int token) {
+    writeTraceItem(kToJavaString, token, "Throwing exception", file, line,
                    KEL_MESSAGE_TEXT(KEL_MESSAGE_NEW_STRING_FAILED) "L", "NewString() failed");
-    KelExceptionDetails details(site.file, site.line, kToJavaString, KelLog::iDefaultLogSource,
+    KelExceptionDetails details(file, line, kToJavaString, KelLog::iDefaultLogSource,
                                 kNewStringFailed, token);
     details << "NewString() failed";
     {
         KelRecoverableException exception(details, kRecoverable);
         exception.throwSelf();
     }
-    throw KelUnreachable(site.file, static_cast<std::uint64_t>(site.line));
+    throw KelUnreachable(file, static_cast<std::uint64_t>(line));
 }
 
 jstring KelWstringTojavaString(JNIEnv* env, const KelWstring& text) {
@@ -143,7 +135,7 @@ jstring KelWstringTojavaString(JNIEnv* env, const KelWstring& text) {
     // The exit record comes before the raise record.
     describeClearAndRaise(env, [token] {
         writeExitCall(kToJavaString, token);
-        raiseNewStringFailed(KEL_SOURCE_SITE, token);
+        raiseNewStringFailed(__FILE__, __LINE__, token);
     });
     writeExitCall(kToJavaString, token);
     return result;
@@ -192,8 +184,9 @@ jstring roleResult(JNIEnv* env, int token, KelWstring& role, const KelWstring& u
         writeTraceRecord(kGetWebUserRole, token, "role is generic; mapping username to role",
                          userName);
     }
-    return leavePendingForJava(env->NewString(reinterpret_cast<const jchar*>(role.c_str()),
-                                              static_cast<jsize>(role.length())));
+    // Null, with its exception pending, goes to the Java caller as it is.
+    return env->NewString(reinterpret_cast<const jchar*>(role.c_str()),
+                          static_cast<jsize>(role.length()));
 }
 
 // A string that the JVM cannot make comes back as null with its exception
@@ -216,8 +209,7 @@ jstring getWebUserRole(JNIEnv* env, jstring jData, jstring jUserName) {
                                                        KelWstring(kRoleKey.units), role, false,
                                                        KelWstring(kNoText));
         writeTraceRecord(kGetWebUserRole, token, "looked up generic; exists", found);
-        result = found ? roleResult(env, token, role, userName)
-                       : leavePendingForJava(env->NewStringUTF(""));
+        result = found ? roleResult(env, token, role, userName) : env->NewStringUTF("");
     }
     writeExitRecord(kGetWebUserRole, token, role);
     return result;
@@ -270,8 +262,8 @@ jobjectArray processWebByPassRequest(JNIEnv* env, jint type, jstring jFirst, jst
 
 JNIEXPORT jstring JNICALL Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy_getWebUserRole(
     JNIEnv* env, jobject, jstring data, jstring userName) {
-    if (refusedAsNull(env, data, "getWebUserRole: data is null") ||
-        refusedAsNull(env, userName, "getWebUserRole: userName is null"))
+    if (refuseIfNull(env, data, "getWebUserRole: data is null") ||
+        refuseIfNull(env, userName, "getWebUserRole: userName is null"))
         return nullptr;
     return callGuarded(env, "getWebUserRole", jstring(nullptr),
                        [&] { return getWebUserRole(env, data, userName); });
@@ -280,8 +272,8 @@ JNIEXPORT jstring JNICALL Java_com_tevo_broker_config_webadmin_WebAdminBrokerPro
 JNIEXPORT jboolean JNICALL
 Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isBrokerEGReadAuthorized(
     JNIEnv* env, jobject, jstring first, jstring second, jstring third, jstring fourth) {
-    if (refusedAsNull(env, first, "_isBrokerEGReadAuthorized: first is null") ||
-        refusedAsNull(env, second, "_isBrokerEGReadAuthorized: second is null"))
+    if (refuseIfNull(env, first, "_isBrokerEGReadAuthorized: first is null") ||
+        refuseIfNull(env, second, "_isBrokerEGReadAuthorized: second is null"))
         return JNI_FALSE;
     return callGuarded(env, "_isBrokerEGReadAuthorized", jboolean(JNI_FALSE),
                        [&] { return isBrokerEGReadAuthorized(env, first, second, third, fourth); });
@@ -290,7 +282,7 @@ Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isBrokerEGReadAuthori
 JNIEXPORT jboolean JNICALL
 Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isDataCaptureReadAuthorized(
     JNIEnv* env, jobject, jstring resource) {
-    if (refusedAsNull(env, resource, "_isDataCaptureReadAuthorized: resource is null"))
+    if (refuseIfNull(env, resource, "_isDataCaptureReadAuthorized: resource is null"))
         return JNI_FALSE;
     return callGuarded(env, "_isDataCaptureReadAuthorized", jboolean(JNI_FALSE),
                        [&] { return isDataCaptureReadAuthorized(env, resource); });
@@ -299,8 +291,8 @@ Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1isDataCaptureReadAuth
 JNIEXPORT jobjectArray JNICALL
 Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassRequest(
     JNIEnv* env, jobject, jint requestType, jstring first, jstring second, jstring third) {
-    if (refusedAsNull(env, first, "_processWebByPassRequest: first is null") ||
-        refusedAsNull(env, second, "_processWebByPassRequest: second is null"))
+    if (refuseIfNull(env, first, "_processWebByPassRequest: first is null") ||
+        refuseIfNull(env, second, "_processWebByPassRequest: second is null"))
         return nullptr;
     return callGuarded(env, "_processWebByPassRequest", jobjectArray(nullptr), [&] {
         return processWebByPassRequest(env, requestType, first, second, third);
