@@ -2,8 +2,10 @@
 // fault injection, record capture and scripted answers. Nothing here is part
 // of the platform's declared interfaces; production code never includes it.
 //
-// Scripting (store, policy, bypass answers, sink) must happen while no call
-// into the platform is in flight; instrumentation is meant for one thread.
+// Scripting (store, policy, bypass answers, sink) may happen while calls
+// into the platform are in flight, from any thread, a hook's included: each
+// edit is whole, and a call sees the stores as they were before it or after.
+// Instrumentation (fault points, recorded calls) is meant for one thread.
 #pragma once
 
 #include "KelPlatform.h"
@@ -142,10 +144,10 @@ KEL_SUPPORT_API std::vector<Record> takeRecords();
 KEL_SUPPORT_API void setRecordHook(std::function<void(const Record&)> hook);
 KEL_SUPPORT_API void setLogFilter(int level);
 // The stand-ins' own lines (a log filter that is not a level, records lost)
-// are kept instead of written while held; takeNotices gives them, and those
+// are kept instead of written while held; takeHeldNotices gives them, and those
 // still waiting for the first platform call, oldest first.
 KEL_SUPPORT_API void holdNotices(bool on);
-KEL_SUPPORT_API std::vector<std::string> takeNotices();
+KEL_SUPPORT_API std::vector<std::string> takeHeldNotices();
 // The effective log filter now: as KEL_LOG_FILTER gave it, unless set since.
 KEL_SUPPORT_API int logFilter();
 // Where records go now, in words: "standard error", "file PATH", "nowhere", and
@@ -225,7 +227,7 @@ KEL_STRING_API std::string toUtf8(const Units& units);
 // control characters, C1, line and paragraph separators, the direction
 // marks, embeddings, overrides and isolates, and surrogates (a pair is shown
 // as the character it makes). The tool's escaping is held to the same set.
-KEL_STRING_API bool disguises(unsigned long unit);
+KEL_STRING_API bool escapedWhenShown(unsigned long unit);
 // One integer syntax for every level and request type: an optional sign, then
 // ASCII digits only, within the range of int.
 KEL_STRING_API bool parseInt32(const std::string& text, int& value);

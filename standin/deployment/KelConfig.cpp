@@ -328,7 +328,8 @@ EnvironmentConfig configureFromEnvironment() {
         outcome.error = outcome.path + ": out of memory while loading";
     }
     if (!outcome.error.empty())
-        oweNotice("KEL_STANDIN_CONFIG: " + shownText(outcome.error, 1024));
+        sayAtFirstCall(Waiting::EnvironmentConfig,
+                       "KEL_STANDIN_CONFIG: " + shownText(outcome.error, 1024));
     return outcome;
 }
 
@@ -348,7 +349,7 @@ void loadFromEnvironment() {
 
 EnvironmentConfig takeEnvironmentConfig() {
     loadEnvironmentOnce();
-    takeNotice();
+    withdrawNotice(Waiting::EnvironmentConfig);
     return environmentConfig();
 }
 

@@ -328,21 +328,22 @@ JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_holdNotices(J
     withinControlBoundary(env, [&] { kelstandin::holdNotices(on == JNI_TRUE); });
 }
 
-JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_standin_StandinControl_takeNotices(JNIEnv* env,
-                                                                                       jclass) {
+JNIEXPORT jobjectArray JNICALL
+Java_com_tevo_broker_standin_StandinControl_takeHeldNotices(JNIEnv* env, jclass) {
     return withinControlBoundary(env, [&] {
         std::vector<Units> lines;
-        for (const std::string& line : kelstandin::takeNotices())
+        for (const std::string& line : kelstandin::takeHeldNotices())
             lines.push_back(kelstandin::fromUtf8(line));
         return newStringArray(env, lines).release();
     });
 }
 
-JNIEXPORT jboolean JNICALL Java_com_tevo_broker_standin_StandinControl_disguises(JNIEnv* env,
-                                                                                 jclass,
-                                                                                 jint unit) {
+JNIEXPORT jboolean JNICALL Java_com_tevo_broker_standin_StandinControl_escapedWhenShown(JNIEnv* env,
+                                                                                        jclass,
+                                                                                        jint unit) {
     return withinControlBoundary(env, [&] {
-        return kelstandin::disguises(static_cast<unsigned long>(unit)) ? JNI_TRUE : JNI_FALSE;
+        return kelstandin::escapedWhenShown(static_cast<unsigned long>(unit)) ? JNI_TRUE
+                                                                              : JNI_FALSE;
     });
 }
 

@@ -114,7 +114,7 @@ std::string toUtf8(const Units& units) {
     return text;
 }
 
-bool disguises(unsigned long unit) {
+bool escapedWhenShown(unsigned long unit) {
     return unit < 0x20 || (unit >= 0x7F && unit < 0xA0) || unit == 0x2028 || unit == 0x2029 ||
            (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069) ||
            unit == 0x200E || unit == 0x200F || unit == 0x061C || (unit >= 0xD800 && unit < 0xE000);

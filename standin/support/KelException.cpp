@@ -39,7 +39,7 @@ KelRecoverableException::KelRecoverableException(const KelExceptionDetails& deta
     kelstandin::supportPoint(Op::RecoverableException);
     if (kelstandin::instrumented())
         kelstandin::recordCall({Op::RecoverableException, {}, {}, static_cast<long long>(type)});
-    const kelstandin::Record& record = details.iRecord->iData;
+    const kelstandin::Record& record = details.iRecord->iFields;
     iFile = record.file;
     iLine = record.line;
     iFunction = record.function;

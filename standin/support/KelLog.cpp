@@ -15,7 +15,7 @@ std::atomic<int> gLastToken{0};
 constexpr std::size_t kUsualInserts = 6;
 
 void appendInsert(KelLog::Record* record, Insert insert) {
-    record->iData.inserts.push_back(std::move(insert));
+    record->iFields.inserts.push_back(std::move(insert));
 }
 
 Insert textInsert(Insert::Kind kind, const char* text) {
@@ -41,11 +41,11 @@ int nextTraceToken() {
 KelLog::Record* beginRecord(Op op, const char* kind, const char* function, int token) {
     supportPoint(op);
     auto* record = new KelLog::Record();
-    record->iData.kind = kind;
-    record->iData.function = function != nullptr ? function : "";
-    record->iData.token = token;
+    record->iFields.kind = kind;
+    record->iFields.function = function != nullptr ? function : "";
+    record->iFields.token = token;
     // Room for the inserts of nearly every record, so that they are not moved as it grows.
-    record->iData.inserts.reserve(kUsualInserts);
+    record->iFields.inserts.reserve(kUsualInserts);
     return record;
 }
 
@@ -53,16 +53,16 @@ KelLog::Record* beginSourcedRecord(Op op, const char* kind, const char* file, in
                                    const char* function, const KelWstring& source, int message,
                                    int token) {
     KelLog::Record* record = beginRecord(op, kind, function, token);
-    record->iData.file = file != nullptr ? file : "";
-    record->iData.line = line;
-    record->iData.source.assign(source.c_str(), source.length());
-    record->iData.message = message;
+    record->iFields.file = file != nullptr ? file : "";
+    record->iFields.line = line;
+    record->iFields.source.assign(source.c_str(), source.length());
+    record->iFields.message = message;
     return record;
 }
 
 void finishRecord(KelLog::Record* record) noexcept {
     try {
-        writeRecord(record->iData);
+        writeRecord(record->iFields);
     } catch (...) {
         // A record that cannot be written is lost; the caller goes on.
     }
@@ -146,7 +146,7 @@ KelLog::FastItem& KelLog::FastItem::operator<<(const MagicInsert*) {
 
 KelLog::FastEntryItem::FastEntryItem(const char* function, int* token, bool)
     : FastItem(kelstandin::beginRecord(Op::FastEntryItem, "FastEntry", function, 0)) {
-    *token = iRecord->iData.token = kelstandin::nextTraceToken();
+    *token = iRecord->iFields.token = kelstandin::nextTraceToken();
 }
 
 KelLog::FastEntryItem::~FastEntryItem() = default;

@@ -1,7 +1,8 @@
 // What the support stand-in takes from its environment as it loads: the log
-// filter (KEL_LOG_FILTER), and the notice it owes standard error about how
-// the stand-ins loaded.
+// filter (KEL_LOG_FILTER); and the loader of the configuration that the
+// environment names, which runs at the first platform call.
 #include "KelLogSink.h"
+#include "KelNotices.h"
 #include "KelRecords.h"
 
 #include <cstdlib>
@@ -29,7 +30,7 @@ KelLog::LogFilter filterFromEnvironment() {
     int level = 0;
     if (!kelstandin::parseInt32(text, level)) {
         filterSetting() = shown + " is not a 32-bit integer: level 0, the trace gate closed";
-        kelstandin::deferNotice(filterSetting());
+        kelstandin::sayAtFirstCall(kelstandin::Waiting::LogFilter, filterSetting());
         return static_cast<KelLog::LogFilter>(0);
     }
     filterSetting() = shown + ": level " + std::to_string(level);
@@ -72,23 +73,6 @@ void loadEnvironment() {
 void forgoEnvironmentConfig() {
     const std::lock_guard<std::recursive_mutex> lock(loadingLock());
     gEnvironmentLoader.store(nullptr, std::memory_order_release);
-}
-
-std::atomic<const std::string*> gOwedNotice{nullptr};
-
-void oweNotice(const std::string& line) {
-    delete gOwedNotice.exchange(new std::string(line));
-}
-
-void takeNotice() noexcept {
-    delete gOwedNotice.exchange(nullptr);
-}
-
-void writeOwedNotice() noexcept {
-    if (const std::string* line = gOwedNotice.exchange(nullptr)) {
-        warn(*line);
-        delete line;
-    }
 }
 
 // The filter stays the plain static the platform declares, read by calls

@@ -1,5 +1,4 @@
-// Internal to the support stand-in: where its records go, and how it speaks
-// to standard error itself.
+// Internal to the support stand-in: where its records go.
 #pragma once
 
 #include "KelStandinControl.h"
@@ -12,10 +11,13 @@ namespace kelstandin {
 // Outside text in the stand-ins' own messages is cut to this many characters.
 constexpr std::size_t kShownText = 256;
 
-// One line of the stand-ins' own on standard error, or held (holdNotices).
-void warn(const std::string& message);
-// Formats the record and hands it to the sink, the capture and the hook,
-// unless none of them would see it.
+// Formats the record and hands it to the sink and the capture, unless
+// neither would see it.
 void writeRecord(Record& record);
+
+// The capture's part (KelRecordCapture.cpp): whether it keeps records or has
+// a hook, and the handing over.
+bool captureListens();
+void captureRecord(const Record& record);
 
 }  // namespace kelstandin

@@ -21,7 +21,7 @@ std::size_t escapeOf(unsigned long unit, char (&escape)[8]) {
         case '\t': named = "\\t"; break;
         case 0: named = "\\0"; break;
         default:
-            if (!disguises(unit))
+            if (!escapedWhenShown(unit))
                 return 0;
             return static_cast<std::size_t>(std::snprintf(escape, sizeof escape, "\\u%04lX", unit));
     }

@@ -1,6 +1,7 @@
 // Internal to the support stand-in: the record behind every item.
 #pragma once
 
+#include "KelNotices.h"
 #include "KelStandinControl.h"
 #include "KelSupport.h"
 
@@ -9,7 +10,7 @@
 
 class KelLog::Record {
 public:
-    kelstandin::Record iData;
+    kelstandin::Record iFields;
 };
 
 namespace kelstandin {
@@ -26,15 +27,6 @@ int nextTraceToken();
 // Raises the KelRecoverableException of an injected fault at `op`; exported,
 // since the deployment stand-in raises it too.
 [[noreturn]] KEL_SUPPORT_API void raiseInjectedFault(Op op);
-// A line the stand-ins owe standard error about how they loaded. It is
-// written at the first platform call, not while they load, so that a tool
-// can take it first and report it in its own words; any other program still
-// sees it, once.
-KEL_SUPPORT_API extern std::atomic<const std::string*> gOwedNotice;
-KEL_SUPPORT_API void oweNotice(const std::string& line);
-// The caller reports the notice itself: the stand-ins no longer write it.
-KEL_SUPPORT_API void takeNotice() noexcept;
-KEL_SUPPORT_API void writeOwedNotice() noexcept;
 
 // How the deployment stand-in configures the platform from the environment
 // (KEL_STANDIN_CONFIG). It registers it as it loads, and it runs once, before
@@ -51,19 +43,10 @@ inline void loadEnvironmentOnce() {
         loadEnvironment();
 }
 
-// A line of the stand-ins' own that waits for the first platform call, so
-// that a tool may hold it first; said by sayDeferredNotices.
-KEL_SUPPORT_API void deferNotice(const std::string& message);
-KEL_SUPPORT_API void sayDeferredNotices();
-KEL_SUPPORT_API extern std::atomic<bool> gNoticesDeferred;
-
 // Raises at a failing fault point of the support or deployment stand-in.
 inline void supportPoint(Op op) {
     loadEnvironmentOnce();
-    if (gNoticesDeferred.load(std::memory_order_relaxed))
-        sayDeferredNotices();
-    if (gOwedNotice.load(std::memory_order_relaxed) != nullptr)
-        writeOwedNotice();
+    sayNoticesDue();
     if (faultPoint(op))
         raiseInjectedFault(op);
 }

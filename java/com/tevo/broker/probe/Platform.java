@@ -149,9 +149,9 @@ final class Platform {
     }
 
     /** The stand-ins' lines kept since holdNotices, oldest first. */
-    static List<String> takeNotices() {
+    static List<String> takeHeldNotices() {
         try {
-            return List.of(StandinControl.takeNotices());
+            return List.of(StandinControl.takeHeldNotices());
         } catch (LinkageError | RuntimeException e) {
             return List.of();
         }

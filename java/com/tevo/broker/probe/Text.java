@@ -66,14 +66,14 @@ final class Text {
             return "\\r";
         } else if (c == '\t') {
             return "\\t";
-        } else if (disguises(c)) {
+        } else if (escapedWhenShown(c)) {
             return c < 0x100 ? String.format("\\x%02X", (int) c)
                              : String.format("\\u%04X", (int) c);
         }
         return null;
     }
 
-    private static boolean disguises(char c) {
+    private static boolean escapedWhenShown(char c) {
         return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029
             || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E
             || c == 0x200F || c == 0x061C || Character.isSurrogate(c);

@@ -110,15 +110,15 @@ public final class WebAdminProbe {
         }
 
         void notices() {
-            for (String notice : takeNotices()) {
+            for (String notice : takeHeldNotices()) {
                 err.println(options.json ? Json.write(Map.of("notice", notice)) : notice);
             }
         }
 
         // The stand-ins' lines and the JVM's warnings, each under the name of who said it.
-        private List<String> takeNotices() {
+        private List<String> takeHeldNotices() {
             List<String> notices = new ArrayList<>();
-            for (String notice : Platform.takeNotices()) {
+            for (String notice : Platform.takeHeldNotices()) {
                 notices.add((options.json ? "" : "stand-in platform: ")
                     + Text.shown(notice, Text.MESSAGE_LIMIT));
             }
@@ -156,7 +156,7 @@ public final class WebAdminProbe {
                 error.put("stackTrace", stack);
             }
             // The stand-ins' lines go into the one line of the error.
-            List<String> notices = takeNotices();
+            List<String> notices = takeHeldNotices();
             if (!notices.isEmpty()) {
                 error.put("notices", notices);
             }

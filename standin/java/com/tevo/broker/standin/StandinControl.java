@@ -6,8 +6,8 @@ package com.tevo.broker.standin;
  *
  * <p>Strings pass unit for unit in both directions, so NUL units and lone surrogates arrive as
  * they are. A null where a string is required is refused with a {@link NullPointerException}
- * naming the parameter. Scripting must happen while no call into the platform is in flight;
- * instrumentation is meant for one thread.
+ * naming the parameter. Scripting may happen while calls into the platform are in flight: each
+ * edit is whole. Instrumentation is meant for one thread.
  */
 public final class StandinControl {
     static { System.loadLibrary("KelStandinControlJni"); }
@@ -69,10 +69,10 @@ public final class StandinControl {
     public static native void holdNotices(boolean on);
 
     /** The stand-ins' own lines held, and those not yet said, oldest first. */
-    public static native String[] takeNotices();
+    public static native String[] takeHeldNotices();
 
     /** Whether the stand-ins show this UTF-16 unit escaped wherever they show outside text. */
-    public static native boolean disguises(int unit);
+    public static native boolean escapedWhenShown(int unit);
 
     /** The stand-ins' one integer syntax: the value, or Long.MIN_VALUE when it is refused. */
     public static native long parseInt32(String text);

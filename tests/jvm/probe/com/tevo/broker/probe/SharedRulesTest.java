@@ -21,7 +21,7 @@ class SharedRulesTest {
             String alone = String.valueOf((char) unit);
             boolean toolEscapes = !Text.escaped(alone).equals(alone);
             // The tool's \n, \r and \t are escapes too; a lone surrogate is one for both.
-            if (toolEscapes != StandinControl.disguises(unit)) {
+            if (toolEscapes != StandinControl.escapedWhenShown(unit)) {
                 differing.add(String.format("U+%04X", unit));
             }
         }
