@@ -16,7 +16,7 @@ function(webadmin_add_bridge name failure_message)
   list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
   add_library(${name}Objects OBJECT ${sources})
   target_compile_definitions(${name}Objects PRIVATE KEL_BUILDING_WEBADMINACCESS)
-  target_link_libraries(${name}Objects PRIVATE JniHeaders KelJniHolders
+  target_link_libraries(${name}Objects PRIVATE JniHeaders KelJniHolders WebAdminRules
                                                WebAdminBrokerProxyHeaders KelPlatformHeaders)
   add_library(${name} SHARED)
   # Modules that derive from KelShared include its header, which stands alone,

@@ -21,6 +21,8 @@ endif()
 add_library(KelPlatformHeaders INTERFACE)
 if(WEBADMIN_STANDINS)
   target_include_directories(KelPlatformHeaders INTERFACE ${PROJECT_SOURCE_DIR}/src/platform)
+  # Our declarations name the trace gate's level as the rules state it.
+  target_link_libraries(KelPlatformHeaders INTERFACE WebAdminRules)
 else()
   target_include_directories(KelPlatformHeaders INTERFACE ${WEBADMIN_PLATFORM_INCLUDE_DIR})
   target_link_libraries(KelPlatformHeaders INTERFACE ${WEBADMIN_PLATFORM_LIBRARIES})

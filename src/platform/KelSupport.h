@@ -3,6 +3,7 @@
 #pragma once
 
 #include "KelPlatform.h"
+#include "KelRules.h"
 #include "KelWstring.h"
 
 #include <cstdint>
@@ -15,7 +16,13 @@ public:
 
     // Levels of the effective log filter; kTrace and above open the trace gate.
     // The names are the stand-ins' own: the platform promises the type alone.
-    enum LogFilter : int { kOff = 0, kError = 1, kWarning = 2, kTrace = 3, kDebug = 4 };
+    enum LogFilter : int {
+        kOff = 0,
+        kError = 1,
+        kWarning = 2,
+        kTrace = kelrules::kTraceGateLevel,
+        kDebug = kTrace + 1
+    };
 
     static LogFilter iEffectiveLogFilter;
     static KelWstring iDefaultLogSource;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "KelPlatform.h"
+#include "KelRules.h"
 
 #include <array>
 #include <atomic>
@@ -196,8 +197,8 @@ KEL_DEPLOY_API void replacePolicy(const PolicyScript& script);
 // file; on failure leaves them unchanged and says why, with the line number.
 // The file must be valid UTF-8 (a byte order mark may open it), at most
 // kConfigByteLimit bytes, each line at most kConfigLineLimit bytes.
-constexpr std::size_t kConfigByteLimit = std::size_t(64) << 20;
-constexpr std::size_t kConfigLineLimit = std::size_t(64) << 10;
+constexpr std::size_t kConfigByteLimit = kelrules::kConfigByteLimit;
+constexpr std::size_t kConfigLineLimit = kelrules::kConfigLineLimit;
 KEL_DEPLOY_API bool loadConfig(const std::string& path, std::string* error);
 // What became of KEL_STANDIN_CONFIG when the stand-ins loaded. A file that
 // did not load is said on standard error at the first platform call; from

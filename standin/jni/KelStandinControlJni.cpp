@@ -301,6 +301,16 @@ Java_com_tevo_broker_standin_StandinControl_takeEnvironmentConfig(JNIEnv* env, j
     });
 }
 
+JNIEXPORT jlong JNICALL Java_com_tevo_broker_standin_StandinControl_parseInt32(JNIEnv* env, jclass,
+                                                                               jstring text) {
+    return withinControlBoundary(env, [&]() -> jlong {
+        int value = 0;
+        return kelstandin::parseInt32(kelstandin::toUtf8(unitsOf(env, text, "text")), value)
+                   ? value
+                   : std::numeric_limits<jlong>::min();
+    });
+}
+
 JNIEXPORT jint JNICALL Java_com_tevo_broker_standin_StandinControl_logFilter(JNIEnv* env, jclass) {
     return withinControlBoundary(env, [] { return static_cast<jint>(kelstandin::logFilter()); });
 }
@@ -335,37 +345,6 @@ Java_com_tevo_broker_standin_StandinControl_takeHeldNotices(JNIEnv* env, jclass)
         for (const std::string& line : kelstandin::takeHeldNotices())
             lines.push_back(kelstandin::fromUtf8(line));
         return newStringArray(env, lines).release();
-    });
-}
-
-JNIEXPORT jboolean JNICALL Java_com_tevo_broker_standin_StandinControl_escapedWhenShown(JNIEnv* env,
-                                                                                        jclass,
-                                                                                        jint unit) {
-    return withinControlBoundary(env, [&] {
-        return kelstandin::escapedWhenShown(static_cast<unsigned long>(unit)) ? JNI_TRUE
-                                                                              : JNI_FALSE;
-    });
-}
-
-JNIEXPORT jlong JNICALL Java_com_tevo_broker_standin_StandinControl_parseInt32(JNIEnv* env, jclass,
-                                                                               jstring text) {
-    return withinControlBoundary(env, [&] {
-        int value = 0;
-        return kelstandin::parseInt32(kelstandin::toUtf8(unitsOf(env, text, "text")), value)
-                   ? static_cast<jlong>(value)
-                   : std::numeric_limits<jlong>::min();
-    });
-}
-
-JNIEXPORT jlongArray JNICALL Java_com_tevo_broker_standin_StandinControl_configLimits(JNIEnv* env,
-                                                                                      jclass) {
-    return withinControlBoundary(env, [&] {
-        auto limits = checkedRef(env, env->NewLongArray(2));
-        const jlong values[] = {static_cast<jlong>(kelstandin::kConfigByteLimit),
-                                static_cast<jlong>(kelstandin::kConfigLineLimit)};
-        env->SetLongArrayRegion(limits.get(), 0, 2, values);
-        checkNoJavaException(env);
-        return limits.release();
     });
 }
 

@@ -2,6 +2,7 @@
 // reports what is wrong and with U+FFFD where text is only shown; the one
 // integer syntax; and which characters must be escaped wherever outside text
 // is shown (records, notices), so that none ends, splits or disguises a line.
+#include "KelRules.h"
 #include "KelStandinControl.h"
 
 namespace kelstandin {
@@ -115,9 +116,10 @@ std::string toUtf8(const Units& units) {
 }
 
 bool escapedWhenShown(unsigned long unit) {
-    return unit < 0x20 || (unit >= 0x7F && unit < 0xA0) || unit == 0x2028 || unit == 0x2029 ||
-           (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069) ||
-           unit == 0x200E || unit == 0x200F || unit == 0x061C || (unit >= 0xD800 && unit < 0xE000);
+    for (const kelrules::UnitRange& range : kelrules::kEscapedUnits)
+        if (unit >= range.first && unit <= range.last)
+            return true;
+    return false;
 }
 
 bool parseInt32(const std::string& text, int& value) {

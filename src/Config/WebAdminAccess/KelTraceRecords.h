@@ -13,6 +13,7 @@
 // 0 when the gate was closed at the entry, and the later records carry it so.
 #pragma once
 
+#include "KelRules.h"
 #include "KelSupport.h"
 
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -22,7 +23,7 @@
 namespace kelbridge {
 
 // The effective log filter level from which the trace gate is open.
-constexpr int kTraceGateLevel = 3;
+constexpr int kTraceGateLevel = kelrules::kTraceGateLevel;
 constexpr const KelLog::FastItem::MagicInsert* kEndMarker = nullptr;
 
 // The filter is a plain static of the support library, as its declaration

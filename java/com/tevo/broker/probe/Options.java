@@ -393,8 +393,8 @@ final class Options {
     }
 
     private static String limits() {
-        return Platform.CONFIG_BYTE_LIMIT / (1 << 20) + " MiB, each line at most "
-            + Platform.CONFIG_LINE_LIMIT / (1 << 10) + " KiB.\n\n";
+        return Rules.CONFIG_BYTE_LIMIT / (1 << 20) + " MiB, each line at most "
+            + Rules.CONFIG_LINE_LIMIT / (1 << 10) + " KiB.\n\n";
     }
 
     // The command a user types to load the completion: the wrapper's own path, which it

@@ -15,10 +15,6 @@ import java.util.function.Supplier;
 final class Platform {
     static final String SAMPLE = "sample-platform.conf";
     static final String EMBEDDED_SAMPLE = SAMPLE + " (embedded)";
-    static final int TRACE_FILTER = 3;
-    /** The platform's limits on a configuration file, in bytes. */
-    static final long CONFIG_BYTE_LIMIT = 64L << 20;
-    static final long CONFIG_LINE_LIMIT = 64L << 10;
 
     private static final List<String> JVM_WARNINGS = new ArrayList<>();
 
@@ -120,6 +116,15 @@ final class Platform {
             + (setting.isEmpty() ? " (KEL_LOG_FILTER unset)" : " (" + setting + ")");
     }
 
+    /**
+     * The platform's one integer syntax, which the tool takes for request types too: the value,
+     * or null when the text is none.
+     */
+    static Integer int32(String text) throws ProbeError {
+        long value = ask(() -> StandinControl.parseInt32(text));
+        return value == Long.MIN_VALUE ? null : (int) value;
+    }
+
     /** Where the platform writes records now. */
     static String sink() throws ProbeError { return ask(StandinControl::sinkDescription); }
 
@@ -161,7 +166,7 @@ final class Platform {
     boolean usesTheSample() { return EMBEDDED_SAMPLE.equals(configuration); }
 
     void openTraceGate() throws ProbeError {
-        control(() -> StandinControl.setLogFilter(TRACE_FILTER));
+        control(() -> StandinControl.setLogFilter(Rules.TRACE_GATE_LEVEL));
     }
 
     /** Starts keeping the records written from now on. */

@@ -154,7 +154,7 @@ final class Queries {
     }
 
     private static int requestType(String text) throws ProbeError {
-        Integer type = Text.int32(text);
+        Integer type = Platform.int32(text);
         if (type == null) {
             throw ProbeError.badInput(
                 "bypass: request type " + Text.quoted(text) + " is not a 32-bit integer");

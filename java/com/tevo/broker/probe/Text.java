@@ -74,32 +74,11 @@ final class Text {
     }
 
     private static boolean escapedWhenShown(char c) {
-        return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029
-            || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E
-            || c == 0x200F || c == 0x061C || Character.isSurrogate(c);
-    }
-
-    /**
-     * The one integer syntax of the tool and the platform: an optional sign, then ASCII digits
-     * only, within the range of a 32-bit int; null for anything else.
-     */
-    static Integer int32(String text) {
-        int start = !text.isEmpty() && (text.charAt(0) == '+' || text.charAt(0) == '-') ? 1 : 0;
-        if (start == text.length()) {
-            return null;
-        }
-        long magnitude = 0;
-        for (int i = start; i < text.length(); ++i) {
-            char c = text.charAt(i);
-            if (c < '0' || c > '9') {
-                return null;
-            }
-            magnitude = magnitude * 10 + (c - '0');
-            if (magnitude > 1L << 31) {
-                return null;
+        for (int[] range : Rules.ESCAPED_UNITS) {
+            if (c >= range[0] && c <= range[1]) {
+                return true;
             }
         }
-        long value = text.charAt(0) == '-' ? -magnitude : magnitude;
-        return value >= Integer.MIN_VALUE && value <= Integer.MAX_VALUE ? (int) value : null;
+        return false;
     }
 }

@@ -56,6 +56,13 @@ public final class StandinControl {
     /** Gives standard error back; what was written meanwhile (at most 1 MiB), as UTF-8. */
     public static native String releaseStandardError();
 
+    /**
+     * The stand-ins' one integer syntax (an optional sign, then ASCII digits, within 32 bits),
+     * for the levels and request types of tools too: the value, or Long.MIN_VALUE when it is
+     * refused.
+     */
+    public static native long parseInt32(String text);
+
     /** The support library's effective log filter now. */
     public static native int logFilter();
 
@@ -70,15 +77,6 @@ public final class StandinControl {
 
     /** The stand-ins' own lines held, and those not yet said, oldest first. */
     public static native String[] takeHeldNotices();
-
-    /** Whether the stand-ins show this UTF-16 unit escaped wherever they show outside text. */
-    public static native boolean escapedWhenShown(int unit);
-
-    /** The stand-ins' one integer syntax: the value, or Long.MIN_VALUE when it is refused. */
-    public static native long parseInt32(String text);
-
-    /** The largest configuration file and its longest line, in bytes. */
-    public static native long[] configLimits();
 
     /** Sets the support library's effective log filter; 3 or more opens the trace gate. */
     public static native void setLogFilter(int level);
