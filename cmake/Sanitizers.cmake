@@ -8,16 +8,11 @@ set_property(CACHE WEBADMIN_SANITIZER PROPERTY STRINGS "" address thread)
 if(MSVC AND NOT WEBADMIN_SANITIZER STREQUAL "")
   message(FATAL_ERROR "WEBADMIN_SANITIZER takes GNU-style options; ${CMAKE_CXX_COMPILER} reads MSVC's")
 elseif(WEBADMIN_SANITIZER STREQUAL "address")
-  set(webadmin_sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=all)
+  set(WEBADMIN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all)
 elseif(WEBADMIN_SANITIZER STREQUAL "thread")
-  set(webadmin_sanitizer_flags -fsanitize=thread)
+  set(WEBADMIN_SANITIZER_FLAGS -fsanitize=thread)
 elseif(NOT WEBADMIN_SANITIZER STREQUAL "")
   message(FATAL_ERROR "WEBADMIN_SANITIZER must be address, thread or empty, not ${WEBADMIN_SANITIZER}")
-endif()
-
-if(DEFINED webadmin_sanitizer_flags)
-  add_compile_options(${webadmin_sanitizer_flags} -fno-omit-frame-pointer)
-  add_link_options(${webadmin_sanitizer_flags})
 endif()
 
 # The libFuzzer target (tests/fuzz): clang builds everything with
@@ -29,13 +24,11 @@ if(WEBADMIN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR MSVC OR NOT WEBADMIN_SANITIZER STREQUAL "")
     message(FATAL_ERROR "WEBADMIN_FUZZ needs clang with its GNU-style driver and no WEBADMIN_SANITIZER")
   endif()
-  set(fuzz_flags -fsanitize=address,undefined -fno-sanitize-recover=all)
-  add_compile_options(${fuzz_flags} -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
+  set(WEBADMIN_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all)
   execute_process(
     COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so
     OUTPUT_VARIABLE fuzz_runtime OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  cmake_path(GET fuzz_runtime PARENT_PATH fuzz_runtime_dir)
-  add_link_options(${fuzz_flags} -shared-libasan -Wl,-rpath,${fuzz_runtime_dir})
+  cmake_path(GET fuzz_runtime PARENT_PATH WEBADMIN_FUZZ_RUNTIME_DIR)
 endif()
 
 # What a test that starts a JVM adds to its ENVIRONMENT_MODIFICATION. A JVM is
@@ -63,8 +56,6 @@ if(WEBADMIN_COVERAGE)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT WEBADMIN_SANITIZER STREQUAL "" OR WEBADMIN_FUZZ)
     message(FATAL_ERROR "WEBADMIN_COVERAGE needs gcc, and no sanitizer or fuzzing")
   endif()
-  add_compile_options(--coverage -fprofile-update=atomic)
-  add_link_options(--coverage)
 endif()
 
 # A build whose code is instrumented is tested for what it instruments: it is
