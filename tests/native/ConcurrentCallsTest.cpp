@@ -1,9 +1,8 @@
 // The four native methods called side by side: threads, each with its own
 // JNIEnv and its own arguments, while another thread opens and closes the
 // trace gate and another replaces the platform's stores with equal ones.
-// Every answer must be the caller's own; under ThreadSanitizer the run must
-// show no race but the one on the log filter that the platform publishes as
-// a plain static (tests/native/tsan.supp).
+// Every answer must be the caller's own, every string made must be released,
+// and under ThreadSanitizer the run must show no race at all.
 #include "FakeJni.h"
 #include "KelStandinControl.h"
 #include "KelSupport.h"
