@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,14 +81,19 @@ TEST_F(StandinStoreTest, AHookEditsAStoreFromInsideACall) {
                                      unitsOf("set from a hook"));
         }
     });
-    auto lookup = std::async(std::launch::async, [&] {
-        return data.getWebUserNameValue(user, key, value, false, none);
-    });
-    if (lookup.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    // On a thread of its own, so that a call that waits on itself is seen, not joined.
+    std::atomic<int> found{-1};
+    std::thread lookup(
+        [&] { found = data.getWebUserNameValue(user, key, value, false, none) ? 1 : 0; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (found.load() < 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (found.load() < 0) {
         ADD_FAILURE() << "the call waits on the edit its own hook made";
         std::_Exit(1);
     }
-    EXPECT_TRUE(lookup.get());
+    lookup.join();
+    EXPECT_EQ(found.load(), 1);
     EXPECT_TRUE(edited);
     kelstandin::setHook(nullptr);
     KelWstring bobs;
