@@ -538,7 +538,8 @@ class WebAdminProbeTest {
     }
 
     // A heap too small for the answer's array: the library gives null after describing
-    // what stopped it, which the tool reports as the failure it is.
+    // what stopped it, which the tool reports as the failure it is, in one line: HotSpot's
+    // own head of the description ("Exception in thread ...") is held with the rest.
     @Test
     void aNullAnswerIsAFailureOfOneLine() throws Exception {
         Path config = files.resolve("million-entries.conf");
@@ -605,23 +606,6 @@ class WebAdminProbeTest {
                 -> assertTrue(err.get(0).contains(",\"stackTrace\":[\"java.lang.RuntimeException: "
                                   + "0xC0009999 "),
                     run.err()));
-    }
-
-    // The head of an exception that the library describes comes straight from HotSpot: it is
-    // held, so that the failure stays the tool's one line.
-    @Test
-    void whatTheLibraryDescribesIsHeldFromTheErrorLine() {
-        Run run = probeWithFault("StringFromUnits", "bypass", "1", "BRK1", "default");
-        Run verbose =
-            probeWithFault("StringFromUnits", "--verbose", "bypass", "1", "BRK1", "default");
-        assertAll(()
-                      -> assertEquals(List.of("webadmin-probe: _processWebByPassRequest raised "
-                                          + "java.lang.OutOfMemoryError: native memory exhausted"),
-                          run.errLines()),
-            ()
-                -> assertEquals("webadmin-probe: _processWebByPassRequest raised "
-                        + "java.lang.OutOfMemoryError: native memory exhausted",
-                    verbose.errLines().get(0)));
     }
 
     static List<Path> librariesIn(Path directory) throws IOException {
