@@ -2,14 +2,15 @@ package com.tevo.broker.bench;
 
 import com.tevo.broker.config.webadmin.WebAdminBrokerProxy;
 import com.tevo.broker.standin.StandinControl;
+import java.util.function.ToLongFunction;
 
 /**
- * Calls one native method a given number of times in the JVM, every call with the same
- * arguments and answer, for callgrind to count (tests/instructions/count-instructions, run by
- * ./run-benchmarks). The arguments and answers are those of the native harness's loop
+ * Calls one native method along one path a given number of times in the JVM, every call with the
+ * same arguments and answer, for callgrind to count (tests/instructions/count-instructions, run
+ * by ./run-benchmarks). The paths, arguments and answers are those of the native harness's loop
  * (tests/instructions/CallLoop.cpp).
  *
- * <p>Usage: {@code CallLoop eg-read|datacapture-read|role|bypass open|closed CALLS}
+ * <p>Usage: {@code CallLoop METHOD PATH open|closed CALLS}
  */
 public final class CallLoop {
     private static final String BROKER = "BRK1.production.broker";
@@ -20,49 +21,68 @@ public final class CallLoop {
 
     private CallLoop() {}
 
+    /** Scripts the platform for the path; the call, which answers 1 when it answers as scripted. */
+    private static ToLongFunction<WebAdminBrokerProxy> path(String method, String path) {
+        switch (method + " " + path) {
+            case "eg-read granted":
+                StandinControl.grantBrokerEGRead(BROKER, GROUP, USER, ROLE);
+                return p -> p._isBrokerEGReadAuthorized(BROKER, GROUP, USER, ROLE) ? 1 : 0;
+            case "eg-read refused":
+                return p -> p._isBrokerEGReadAuthorized(BROKER, GROUP, USER, ROLE) ? 0 : 1;
+            case "eg-read granted-without-user":
+                StandinControl.grantBrokerEGRead(BROKER, GROUP, "", "");
+                return p -> p._isBrokerEGReadAuthorized(BROKER, GROUP, null, null) ? 1 : 0;
+            case "datacapture-read granted":
+                StandinControl.grantDataCaptureRead(GROUP);
+                return p -> p._isDataCaptureReadAuthorized(GROUP) ? 1 : 0;
+            case "datacapture-read refused":
+                return p -> p._isDataCaptureReadAuthorized(GROUP) ? 0 : 1;
+            case "role own":
+                StandinControl.setUserValue(SECTION, USER, "role", ROLE);
+                return p -> p.getWebUserRole(SECTION, USER).equals(ROLE) ? 1 : 0;
+            case "role generic":
+                StandinControl.setUserValue(SECTION, "*", "role", ROLE);
+                return p -> p.getWebUserRole(SECTION, USER).equals(ROLE) ? 1 : 0;
+            case "role none":
+                return p -> p.getWebUserRole(SECTION, USER).isEmpty() ? 1 : 0;
+            case "bypass none":
+                return p -> p._processWebByPassRequest(1, BROKER, GROUP, null).length == 0 ? 1 : 0;
+            case "bypass one":
+                scriptBypass(1);
+                return p -> p._processWebByPassRequest(1, BROKER, GROUP, null).length == 2 ? 1 : 0;
+            case "bypass many":
+                scriptBypass(10);
+                return p -> p._processWebByPassRequest(1, BROKER, GROUP, null).length == 20 ? 1 : 0;
+            case "bypass many-with-third":
+                scriptBypass(10);
+                return p -> p._processWebByPassRequest(1, BROKER, GROUP, USER).length == 20 ? 1 : 0;
+            default: return null;
+        }
+    }
+
+    private static void scriptBypass(int entries) {
+        String[] keysAndValues = new String[2 * entries];
+        for (int k = 0; k < entries; k++) {
+            keysAndValues[2 * k] = "key." + k;
+            keysAndValues[2 * k + 1] = "value of entry " + k;
+        }
+        StandinControl.setBypassAnswer(1, keysAndValues);
+    }
+
     public static void main(String[] args) {
-        if (args.length != 3 || !(args[1].equals("open") || args[1].equals("closed"))) {
-            System.err.println("usage: CallLoop eg-read|datacapture-read|role|bypass open|closed CALLS");
+        ToLongFunction<WebAdminBrokerProxy> call = args.length == 4 ? path(args[0], args[1]) : null;
+        if (call == null || !(args[2].equals("open") || args[2].equals("closed"))) {
+            System.err.println("usage: CallLoop METHOD PATH open|closed CALLS (the paths of"
+                + " tests/instructions/CallLoop.cpp)");
             System.exit(2);
         }
-        long calls = Long.parseLong(args[2]);
+        long calls = Long.parseLong(args[3]);
         StandinControl.setSink("file", "/dev/null");
-        StandinControl.setLogFilter(args[1].equals("open") ? Scenario.TRACE : Scenario.QUIET);
+        StandinControl.setLogFilter(args[2].equals("open") ? Scenario.TRACE : Scenario.QUIET);
         WebAdminBrokerProxy proxy = new WebAdminBrokerProxy();
         long answered = 0;
-        switch (args[0]) {
-            case "eg-read":
-                StandinControl.grantBrokerEGRead(BROKER, GROUP, USER, ROLE);
-                for (long i = 0; i < calls; i++) {
-                    answered += proxy._isBrokerEGReadAuthorized(BROKER, GROUP, USER, ROLE) ? 1 : 0;
-                }
-                break;
-            case "datacapture-read":
-                StandinControl.grantDataCaptureRead(GROUP);
-                for (long i = 0; i < calls; i++) {
-                    answered += proxy._isDataCaptureReadAuthorized(GROUP) ? 1 : 0;
-                }
-                break;
-            case "role":
-                StandinControl.setUserValue(SECTION, USER, "role", ROLE);
-                for (long i = 0; i < calls; i++) {
-                    answered += proxy.getWebUserRole(SECTION, USER).equals(ROLE) ? 1 : 0;
-                }
-                break;
-            case "bypass":
-                String[] entries = new String[20];
-                for (int k = 0; k < 10; k++) {
-                    entries[2 * k] = "key." + k;
-                    entries[2 * k + 1] = "value of entry " + k;
-                }
-                StandinControl.setBypassAnswer(1, entries);
-                for (long i = 0; i < calls; i++) {
-                    answered += proxy._processWebByPassRequest(1, BROKER, GROUP, "").length == 20 ? 1 : 0;
-                }
-                break;
-            default:
-                System.err.println("CallLoop: no method " + args[0]);
-                System.exit(2);
+        for (long i = 0; i < calls; i++) {
+            answered += call.applyAsLong(proxy);
         }
         if (answered != calls) {
             System.err.println("CallLoop: " + (calls - answered) + " calls gave another answer");
