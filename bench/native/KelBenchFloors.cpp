@@ -1,6 +1,8 @@
 // Floors of the benchmarks: native methods with the Java signatures of
 // WebAdminBrokerProxy's four. EmptyFloor does nothing at all, the cost of a
-// JNI call alone. JniFloor makes exactly the JNI calls that each method must
+// JNI call alone. JvmLimitFloor makes only the JNI calls that the JVM itself
+// requires (GetStringLength and GetStringRegion, the result's calls, no test
+// for exceptions). JniFloor makes exactly the JNI calls that each method must
 // make and nothing else: for each string argument GetStringChars,
 // GetStringLength and ReleaseStringChars; for each result string NewString
 // followed by the exception test the method must make; for the bypass array
@@ -11,11 +13,17 @@
 // reference, each made once, the answers' strings (the role value holding its
 // answer, the answer map's nodes), the result's units read for NewString, and
 // every destruction; it asks no security manager, initialisation data or
-// cache.
+// cache. PlatformFloor does the physical floor's work with the platform's own
+// calls, those of the method, with its arguments: the method's distance from
+// it is the library's own cost.
 #include "com_tevo_broker_bench_EmptyFloor.h"
 #include "com_tevo_broker_bench_JniFloor.h"
+#include "com_tevo_broker_bench_JvmLimitFloor.h"
 #include "com_tevo_broker_bench_PhysicalFloor.h"
+#include "com_tevo_broker_bench_PlatformFloor.h"
 
+#include "KelDeploy.h"
+#include "KelSupport.h"
 #include "KelWstring.h"
 
 #include <jni.h>
@@ -277,4 +285,127 @@ JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_bench_PhysicalFloor__1proces
                                   static_cast<unsigned int>(entry.second.size())));
     }
     return newAnswerArray(env, answer);
+}
+
+// ---- the platform floor: the physical floor's work with the platform's calls ----
+
+// The method's platform calls, with the method's arguments, and nothing of
+// the library's own: no trace gate, no records, no boundary.
+JNIEXPORT jboolean JNICALL Java_com_tevo_broker_bench_PlatformFloor__1isBrokerEGReadAuthorized(
+    JNIEnv* env, jobject, jstring jFirst, jstring jSecond, jstring jThird, jstring jFourth) {
+    const KelWstring first = converted(env, jFirst);
+    const KelWstring second = converted(env, jSecond);
+    const KelWstring third = convertedOptional(env, jThird);
+    const KelWstring fourth = convertedOptional(env, jFourth);
+    return KelDeployManagerSecurityManager::instance()->isBrokerEGReadAuthorized(first, second,
+                                                                                 third, fourth)
+               ? JNI_TRUE
+               : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tevo_broker_bench_PlatformFloor__1isDataCaptureReadAuthorized(
+    JNIEnv* env, jobject, jstring jResource) {
+    const KelWstring resource = converted(env, jResource);
+    const KelWstring empty(static_cast<const KelWchar*>(nullptr));
+    return KelDeployManagerSecurityManager::instance()->getDataAuthorization(empty, resource, true,
+                                                                             false, false)
+               ? JNI_TRUE
+               : JNI_FALSE;
+}
+
+// The user's lookup, then the generic entry's when it gives none; the role
+// "*" answers the user's name, no role the empty string. The key and the
+// empty string, which the lookups take by reference, are made once a call:
+// nothing outlives a call of the method either.
+JNIEXPORT jstring JNICALL Java_com_tevo_broker_bench_PlatformFloor_getWebUserRole(
+    JNIEnv* env, jobject, jstring jData, jstring jUserName) {
+    const KelWstring userName = converted(env, jUserName);
+    const KelWstring data = converted(env, jData);
+    const KelInitialisationData initialisationData(data, true, true);
+    const KelWstring key(KELW("role"));
+    const KelWstring empty(static_cast<const KelWchar*>(nullptr));
+    KelWstring role;
+    bool found = initialisationData.getWebUserNameValue(userName, key, role, false, empty);
+    if (!found || role.length() == 0)
+        found =
+            initialisationData.getWebUserNameValue(KelWstring(KELW("*")), key, role, false, empty);
+    if (!found)
+        return env->NewStringUTF("");
+    const UnitsSpan result = spanOf(role.equals(KELW("*")) ? userName : role);
+    return newAnswerString(env, result);
+}
+
+JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_bench_PlatformFloor__1processWebByPassRequest(
+    JNIEnv* env, jobject, jint type, jstring jFirst, jstring jSecond, jstring jThird) {
+    const KelWstring first = converted(env, jFirst);
+    const KelWstring second = converted(env, jSecond);
+    const KelWstring third = convertedOptional(env, jThird);
+    std::map<KelWstring, KelWstring> answer;
+    KelDeployManagerCache::getKelDeployManagerCache()->processWebByPassRequest(
+        static_cast<KelDeployManagerCache::webBypassRequestType>(type), first, second, answer,
+        third);
+    return newAnswerArray(env, answer);
+}
+
+// ---- the JVM's own limit: only the JNI calls the JVM requires ----------------
+
+namespace {
+
+// The units copied out with GetStringRegion, which holds nothing to give back.
+std::vector<jchar> regionOf(JNIEnv* env, jstring text) {
+    std::vector<jchar> units(static_cast<std::size_t>(env->GetStringLength(text)));
+    env->GetStringRegion(text, 0, static_cast<jsize>(units.size()), units.data());
+    return units;
+}
+
+void regionOfOptional(JNIEnv* env, jstring text) {
+    if (text != nullptr)
+        regionOf(env, text);
+}
+
+}  // namespace
+
+JNIEXPORT jboolean JNICALL Java_com_tevo_broker_bench_JvmLimitFloor__1isBrokerEGReadAuthorized(
+    JNIEnv* env, jobject, jstring first, jstring second, jstring third, jstring fourth) {
+    regionOf(env, first);
+    regionOf(env, second);
+    regionOfOptional(env, third);
+    regionOfOptional(env, fourth);
+    return JNI_TRUE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tevo_broker_bench_JvmLimitFloor__1isDataCaptureReadAuthorized(
+    JNIEnv* env, jobject, jstring resource) {
+    regionOf(env, resource);
+    return JNI_TRUE;
+}
+
+// The result made from the user name's units, as the JNI floor's.
+JNIEXPORT jstring JNICALL Java_com_tevo_broker_bench_JvmLimitFloor_getWebUserRole(
+    JNIEnv* env, jobject, jstring data, jstring userName) {
+    regionOf(env, data);
+    const std::vector<jchar> user = regionOf(env, userName);
+    return env->NewString(user.data(), static_cast<jsize>(user.size()));
+}
+
+// The same String[] as the JNI floor's, without a test for exceptions.
+JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_bench_JvmLimitFloor__1processWebByPassRequest(
+    JNIEnv* env, jobject, jint type, jstring first, jstring second, jstring third) {
+    regionOf(env, first);
+    regionOf(env, second);
+    regionOfOptional(env, third);
+    const Pairs& answer = answerOf(type);
+    const jclass stringClass = env->FindClass("java/lang/String");
+    const jobjectArray array =
+        env->NewObjectArray(static_cast<jsize>(2 * answer.size()), stringClass, nullptr);
+    jsize index = 0;
+    for (const auto& entry : answer) {
+        env->SetObjectArrayElement(
+            array, index++,
+            env->NewString(entry.first.data(), static_cast<jsize>(entry.first.size())));
+        env->SetObjectArrayElement(
+            array, index++,
+            env->NewString(entry.second.data(), static_cast<jsize>(entry.second.size())));
+    }
+    return array;
 }

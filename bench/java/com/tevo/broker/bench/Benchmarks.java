@@ -10,9 +10,10 @@ import java.util.List;
 
 /**
  * Each native method of WebAdminBrokerProxy against its floors, measured side by side: (a) an empty
- * native method, (b) the JNI calls the method must make, (d) the physical floor, which adds the
- * platform string operations that the interfaces force, (c) plain Java where the answer can be had
- * without native code; then the growth in answer size, in string length and in threads. Every
+ * native method, (j) the JVM's own limit, (b) the JNI calls the method must make, (e) those and the
+ * platform string operations that the interfaces force, (d) the platform floor, which makes the
+ * method's own platform calls besides, (c) plain Java where the answer can be had without native
+ * code; then the growth in answer size, in string length and in threads. Every
  * table is measured in several runs, all tables once in each run, so that the runs lie minutes
  * apart. Prints Markdown.
  */
@@ -21,12 +22,13 @@ public final class Benchmarks {
     private static final int[] UNITS = {8, 64, 4_096, 1_000_000};
     private static final int[] THREADS = {1, 2, 4, 8};
     private static final int THREAD_ENTRIES = 10;
-    /** The bridge's own cost that we hold ourselves to: the method over the physical floor. */
-    private static final double PHYSICAL_TARGET = 1.10;
+    /** The bridge's own cost that we hold ourselves to: the method over the platform floor. */
+    private static final double PLATFORM_TARGET = 1.10;
 
-    // The order of every method table's first rows; the method's row is next to last.
-    private static final int FLOOR_B = 1;
-    private static final int FLOOR_D = 2;
+    // The order of every method table's first rows; the method's rows are the last two.
+    private static final int FLOOR_J = 1;
+    private static final int FLOOR_B = 2;
+    private static final int FLOOR_D = 4;
 
     private final Harness harness;
     private final Harness threadHarness;
@@ -37,6 +39,8 @@ public final class Benchmarks {
     private final EmptyFloor empty = new EmptyFloor();
     private final JniFloor jni = new JniFloor();
     private final PhysicalFloor physical = new PhysicalFloor();
+    private final PlatformFloor platform = new PlatformFloor();
+    private final JvmLimitFloor limit = new JvmLimitFloor();
     private final WebAdminBrokerProxy proxy = new WebAdminBrokerProxy();
     private final List<Section> sections = new ArrayList<>();
 
@@ -93,16 +97,19 @@ public final class Benchmarks {
 
     private String readingGuide() {
         return String.join("\n",
-            "(a) is an empty native method of the same Java signature; (b)"
-                + " makes exactly the JNI calls that the method must make; (d), the physical floor,"
-                + " makes those and the platform string operations that the interfaces force: each"
-                + " argument converted to a `KelWstring`, the strings that the platform calls take,"
-                + " by value or by reference, each made once, the answers' strings (the role value"
-                + " made holding its answer, the answer map and its nodes made in key order), the"
-                + " result's units read for `NewString`, every destruction; it asks no security"
-                + " manager, initialisation data or cache. (c) computes the same answer in plain"
+            "The floors, in order: (a) an empty native method of the same Java signature; (j) the"
+                + " JVM's own limit, only the JNI calls the JVM requires (`GetStringLength` and"
+                + " `GetStringRegion`, the result's calls, no exception tests); (b) exactly the JNI"
+                + " calls that the method must make; (e) those and the platform string operations"
+                + " that the interfaces force (each argument converted to a `KelWstring`, the"
+                + " strings the platform calls take, the answers' strings, every destruction), with"
+                + " no platform call; (d), the platform floor, (b) and the conversions with the very"
+                + " platform calls of the method and its arguments, the stand-ins answering, and"
+                + " nothing of the library's own (no trace gate, no records, no boundary): the"
+                + " method over (d) is the library's own cost. (c) computes the same answer in plain"
                 + " Java. \"Method\" is the library with the stand-ins answering from trivial"
-                + " scripts; \"gate open\" sets the log filter to 3 with the records discarded.",
+                + " scripts; \"gate open\" sets the log filter to 3 with the records discarded"
+                + " (reported, not targeted: it measures the stand-ins' logger).",
             "",
             "Every table is measured in " + runCount
                 + " runs, all tables once in each run. Times are"
@@ -111,7 +118,7 @@ public final class Benchmarks {
                 + " their minimum and maximum. A run counts only when floors (b) and (d) held"
                 + " still: a run in which either moved between rounds by more than the bound (the"
                 + " spread of the medians of each three consecutive rounds) is named and gives no"
-                + " ratio.");
+                + " ratio; a target that no run measured counts as missed.");
     }
 
     private void plan() {
@@ -150,8 +157,10 @@ public final class Benchmarks {
         methodTable("`_isBrokerEGReadAuthorized`: four strings of 8 units, answer true",
             "`_isBrokerEGReadAuthorized`",
             List.of(new Variant("(a) empty native method", Calls.brokerEG(empty, args)),
+                new Variant("(j) JVM limit", Calls.brokerEG(limit, args)),
                 new Variant("(b) JNI floor", Calls.brokerEG(jni, args)),
-                new Variant("(d) physical floor", Calls.brokerEG(physical, args))),
+                new Variant("(e) strings, no platform calls", Calls.brokerEG(physical, args)),
+                new Variant("(d) platform floor", Calls.brokerEG(platform, args))),
             Calls.brokerEG(proxy, args));
     }
 
@@ -160,8 +169,11 @@ public final class Benchmarks {
         methodTable("`_isDataCaptureReadAuthorized`: one string of 8 units, answer true",
             "`_isDataCaptureReadAuthorized`",
             List.of(new Variant("(a) empty native method", Calls.dataCapture(empty, resource)),
+                new Variant("(j) JVM limit", Calls.dataCapture(limit, resource)),
                 new Variant("(b) JNI floor", Calls.dataCapture(jni, resource)),
-                new Variant("(d) physical floor", Calls.dataCapture(physical, resource))),
+                new Variant(
+                    "(e) strings, no platform calls", Calls.dataCapture(physical, resource)),
+                new Variant("(d) platform floor", Calls.dataCapture(platform, resource))),
             Calls.dataCapture(proxy, resource));
     }
 
@@ -170,8 +182,11 @@ public final class Benchmarks {
         methodTable("`getWebUserRole`: " + which + ", strings of 8 units",
             "`getWebUserRole` (" + which + ")",
             List.of(new Variant("(a) empty native method", Calls.role(empty, data, user)),
+                new Variant("(j) JVM limit", Calls.role(limit, data, user)),
                 new Variant("(b) JNI floor", Calls.role(jni, data, user)),
-                new Variant("(d) physical floor", Calls.role(physical, data, user, generic)),
+                new Variant(
+                    "(e) strings, no platform calls", Calls.role(physical, data, user, generic)),
+                new Variant("(d) platform floor", Calls.role(platform, data, user)),
                 new Variant("(c) plain Java, HashMap", Calls.role(scenario.java, data, user))),
             Calls.role(proxy, data, user));
     }
@@ -183,13 +198,18 @@ public final class Benchmarks {
         methodTable("`_processWebByPassRequest`: an answer of 1,000 entries",
             "`_processWebByPassRequest`, n = 1,000,",
             List.of(new Variant("(a) empty native method", Calls.bypass(empty, type, args)),
+                new Variant("(j) JVM limit, the same String[]", Calls.bypass(limit, type, args)),
                 new Variant("(b) JNI floor, the same String[]", Calls.bypass(jni, type, args)),
-                new Variant("(d) physical floor", Calls.bypass(physical, type, args)),
+                new Variant("(e) strings, no platform calls", Calls.bypass(physical, type, args)),
+                new Variant("(d) platform floor", Calls.bypass(platform, type, args)),
                 new Variant("(c) plain Java, TreeMap", Calls.bypass(scenario.java, type, args))),
             Calls.bypass(proxy, type, args));
     }
 
-    /** A table of one method, its floors first (a, b, d), then the method, gate closed and open. */
+    /**
+     * A table of one method, its floors first (a, j, b, e, d), then the method, gate closed and
+     * open.
+     */
     private void methodTable(String title, String target, List<Variant> floors, Body method) {
         List<Variant> variants = new ArrayList<>(floors);
         variants.add(new Variant("method, gate closed", method));
@@ -206,22 +226,41 @@ public final class Benchmarks {
             public void print() {
                 Runs runs = measured.runs;
                 report.section(title);
-                report.header("variant", "ns/call", "× floor (b)", "× physical floor (d)",
-                    "× (d), run by run");
+                report.header("variant", "ns/call", "× JVM limit (j)", "× floor (b)",
+                    "× platform floor (d)", "× (d), run by run");
                 for (int v = 0; v < variants.size(); v++) {
                     List<String> byRun = new ArrayList<>();
                     for (int run = 0; run < runCount; run++) {
                         byRun.add(Report.median(runs.ratioIn(run, v, FLOOR_D)));
                     }
                     report.row(variants.get(v).name, Report.nanos(runs.of(v)),
-                        Report.ratio(runs.ratio(v, FLOOR_B)), Report.ratio(runs.ratio(v, FLOOR_D)),
-                        String.join(", ", byRun));
+                        Report.ratio(runs.ratio(v, FLOOR_J)), Report.ratio(runs.ratio(v, FLOOR_B)),
+                        Report.ratio(runs.ratio(v, FLOOR_D)), String.join(", ", byRun));
                 }
                 report.note(runs.note());
-                report.target(target + " ÷ physical floor (d)", runs.ratio(closed, FLOOR_D),
-                    PHYSICAL_TARGET, true);
+                report.note(costs(runs, closed));
+                report.target(target + " ÷ platform floor (d), gate closed",
+                    runs.ratio(closed, FLOOR_D), PLATFORM_TARGET, true);
             }
         });
+    }
+
+    // Where the time of a call goes: the calls the JVM requires, those the method must make on
+    // top, the platform's work and the library's own.
+    private static String costs(Runs runs, int closed) {
+        Double limit = median(runs.of(FLOOR_J));
+        Double jni = median(runs.of(FLOOR_B));
+        Double floor = median(runs.of(FLOOR_D));
+        Double method = median(runs.of(closed));
+        if (limit == null || jni == null || floor == null || method == null) {
+            return "Where the time goes: not measured (the floors moved in every run).";
+        }
+        return String.format("Where the time goes, gate closed: %.1f ns the JNI calls the JVM"
+                + " requires (j); %.1f ns more the calls the method must make as it does ((b) −"
+                + " (j): GetStringChars and its release, the exception tests); %.1f ns the"
+                + " conversions and the platform's work ((d) − (b)); %.1f ns the library's own"
+                + " (method − (d)).",
+            limit, jni - limit, floor - jni, method - floor);
     }
 
     /** Per-unit or per-entry cost of a row over the first row; null when either has no figure. */
@@ -247,7 +286,7 @@ public final class Benchmarks {
         for (int n : ENTRIES) {
             scenario.bypassAnswer(n, n);
             rows.add(new Measured(List.of(new Variant("floor (b)", Calls.bypass(jni, n, args)),
-                                      new Variant("floor (d)", Calls.bypass(physical, n, args)),
+                                      new Variant("floor (d)", Calls.bypass(platform, n, args)),
                                       new Variant("method", Calls.bypass(proxy, n, args)),
                                       new Variant("java", Calls.bypass(scenario.java, n, args))),
                 0, 1));
@@ -290,7 +329,8 @@ public final class Benchmarks {
     /** Time per call against n, log-log: n = 0 has no place there. */
     private static Plots.Figure entriesFigure(List<Measured> rows) {
         double[] x = new double[ENTRIES.length - 1];
-        List<String> series = List.of("(b) JNI floor", "(d) physical floor", "method", "(c) plain Java");
+        List<String> series =
+            List.of("(b) JNI floor", "(d) platform floor", "method", "(c) plain Java");
         Double[][] y = new Double[series.size()][x.length];
         for (int i = 1; i < ENTRIES.length; i++) {
             x[i - 1] = ENTRIES[i];
@@ -328,20 +368,20 @@ public final class Benchmarks {
             String[] args = {Scenario.text(units, 0), Scenario.text(units, 1),
                 Scenario.text(units, 2), Scenario.text(units, 3)};
             StandinControl.grantBrokerEGRead(args[0], args[1], args[2], args[3]);
-            return List.of(Calls.brokerEG(jni, args), Calls.brokerEG(physical, args),
+            return List.of(Calls.brokerEG(jni, args), Calls.brokerEG(platform, args),
                 Calls.brokerEG(proxy, args));
         });
         lengthRows(methods, tables, "`_isDataCaptureReadAuthorized`, 1 string", units -> {
             String resource = Scenario.text(units, 4);
             StandinControl.grantDataCaptureRead(resource);
-            return List.of(Calls.dataCapture(jni, resource), Calls.dataCapture(physical, resource),
+            return List.of(Calls.dataCapture(jni, resource), Calls.dataCapture(platform, resource),
                 Calls.dataCapture(proxy, resource));
         });
         lengthRows(methods, tables, "`getWebUserRole`, 2 strings, generic role", units -> {
             String data = Scenario.text(units, 5);
             String user = Scenario.text(units, 6);
             scenario.role(data, user, Scenario.GENERIC);
-            return List.of(Calls.role(jni, data, user), Calls.role(physical, data, user, false),
+            return List.of(Calls.role(jni, data, user), Calls.role(platform, data, user),
                 Calls.role(proxy, data, user));
         });
         scenario.bypassAnswer(THREAD_ENTRIES, THREAD_ENTRIES);
@@ -349,7 +389,7 @@ public final class Benchmarks {
             String[] args = {
                 Scenario.text(units, 7), Scenario.text(units, 8), Scenario.text(units, 9)};
             return List.of(Calls.bypass(jni, THREAD_ENTRIES, args),
-                Calls.bypass(physical, THREAD_ENTRIES, args),
+                Calls.bypass(platform, THREAD_ENTRIES, args),
                 Calls.bypass(proxy, THREAD_ENTRIES, args));
         });
         return new Section() {
@@ -425,17 +465,17 @@ public final class Benchmarks {
             List.of("`_isBrokerEGReadAuthorized`", "`_isDataCaptureReadAuthorized`",
                 "`getWebUserRole`", "`_processWebByPassRequest`, 10 entries");
         List<List<Body>> bodies =
-            List.of(List.of(Calls.brokerEG(jni, eg), Calls.brokerEG(physical, eg),
+            List.of(List.of(Calls.brokerEG(jni, eg), Calls.brokerEG(platform, eg),
                         Calls.brokerEG(proxy, eg)),
                 List.of(Calls.dataCapture(jni, Scenario.RESOURCE),
-                    Calls.dataCapture(physical, Scenario.RESOURCE),
+                    Calls.dataCapture(platform, Scenario.RESOURCE),
                     Calls.dataCapture(proxy, Scenario.RESOURCE)),
-                List.of(Calls.role(jni, data, user), Calls.role(physical, data, user, false),
+                List.of(Calls.role(jni, data, user), Calls.role(platform, data, user),
                     Calls.role(proxy, data, user)),
                 List.of(Calls.bypass(jni, THREAD_ENTRIES, bypass),
-                    Calls.bypass(physical, THREAD_ENTRIES, bypass),
+                    Calls.bypass(platform, THREAD_ENTRIES, bypass),
                     Calls.bypass(proxy, THREAD_ENTRIES, bypass)));
-        List<String> variants = List.of("(b) JNI floor", "(d) physical floor", "method");
+        List<String> variants = List.of("(b) JNI floor", "(d) platform floor", "method");
         int perBody = THREADS.length;
         List<Runs> runsByMethod = new ArrayList<>();
         for (int m = 0; m < methods.size(); m++) {

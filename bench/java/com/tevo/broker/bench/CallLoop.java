@@ -43,8 +43,7 @@ public final class CallLoop {
             case "role generic":
                 StandinControl.setUserValue(SECTION, "*", "role", ROLE);
                 return p -> p.getWebUserRole(SECTION, USER).equals(ROLE) ? 1 : 0;
-            case "role none":
-                return p -> p.getWebUserRole(SECTION, USER).isEmpty() ? 1 : 0;
+            case "role none": return p -> p.getWebUserRole(SECTION, USER).isEmpty() ? 1 : 0;
             case "bypass none":
                 return p -> p._processWebByPassRequest(1, BROKER, GROUP, null).length == 0 ? 1 : 0;
             case "bypass one":

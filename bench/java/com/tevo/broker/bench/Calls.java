@@ -210,6 +210,86 @@ final class Calls {
         };
     }
 
+    static Body role(PlatformFloor floor, String data, String user) {
+        return n -> {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += folded(floor.getWebUserRole(data, user));
+            }
+            return sum;
+        };
+    }
+
+    static Body brokerEG(PlatformFloor floor, String[] args) {
+        return n -> {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += folded(floor._isBrokerEGReadAuthorized(args[0], args[1], args[2], args[3]));
+            }
+            return sum;
+        };
+    }
+
+    static Body dataCapture(PlatformFloor floor, String resource) {
+        return n -> {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += folded(floor._isDataCaptureReadAuthorized(resource));
+            }
+            return sum;
+        };
+    }
+
+    static Body bypass(PlatformFloor floor, int type, String[] args) {
+        return n -> {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += folded(floor._processWebByPassRequest(type, args[0], args[1], args[2]));
+            }
+            return sum;
+        };
+    }
+
+    static Body role(JvmLimitFloor floor, String data, String user) {
+        return n -> {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += folded(floor.getWebUserRole(data, user));
+            }
+            return sum;
+        };
+    }
+
+    static Body brokerEG(JvmLimitFloor floor, String[] args) {
+        return n -> {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += folded(floor._isBrokerEGReadAuthorized(args[0], args[1], args[2], args[3]));
+            }
+            return sum;
+        };
+    }
+
+    static Body dataCapture(JvmLimitFloor floor, String resource) {
+        return n -> {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += folded(floor._isDataCaptureReadAuthorized(resource));
+            }
+            return sum;
+        };
+    }
+
+    static Body bypass(JvmLimitFloor floor, int type, String[] args) {
+        return n -> {
+            long sum = 0;
+            for (int i = 0; i < n; i++) {
+                sum += folded(floor._processWebByPassRequest(type, args[0], args[1], args[2]));
+            }
+            return sum;
+        };
+    }
+
     /** The body with the trace gate open for the length of each run. */
     static Body traced(Body body) {
         return n -> {

@@ -65,8 +65,8 @@ final class Plots {
                 for (int i = 0; i < figure.x.length; i++) {
                     out.write(String.format(Locale.ROOT, "%g", figure.x[i]));
                     for (Double[] line : figure.y) {
-                        out.write(line[i] == null ? "\t?"
-                                                  : String.format(Locale.ROOT, "\t%g", line[i]));
+                        out.write(
+                            line[i] == null ? "\t?" : String.format(Locale.ROOT, "\t%g", line[i]));
                     }
                     out.write("\n");
                 }
@@ -83,7 +83,8 @@ final class Plots {
             Process gnuplot = new ProcessBuilder("gnuplot").redirectErrorStream(true).start();
             gnuplot.getOutputStream().write(script.getBytes(StandardCharsets.UTF_8));
             gnuplot.getOutputStream().close();
-            String said = new String(gnuplot.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+            String said =
+                new String(gnuplot.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
             if (gnuplot.waitFor() != 0) {
                 return "(no plot: gnuplot failed: " + said.strip() + ")";
             }

@@ -45,8 +45,9 @@ final class Report {
     /** A target whose measurement is null when no run counted. */
     void target(String what, Summary measured, double bound, boolean atMost) {
         if (measured == null) {
-            targets.add(String.format("| %s | %s %.2f | — | not measured: the floors moved in every"
-                    + " run |",
+            // What could not be measured did not pass: it counts as missed.
+            targets.add(String.format("| %s | %s %.2f | — | **missed**, not measured: the floors"
+                    + " moved in every run |",
                 what, atMost ? "≤" : "≥", bound));
         } else {
             target(what, measured.median, bound, atMost);
