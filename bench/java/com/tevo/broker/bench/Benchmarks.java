@@ -18,10 +18,12 @@ import java.util.List;
  * apart. Prints Markdown.
  */
 public final class Benchmarks {
-    private static final int[] ENTRIES = {0, 10, 1_000, 100_000};
+    private static final int[] ENTRIES = {0, 10, 100, 1_000, 10_000, 100_000};
     private static final int[] UNITS = {8, 64, 4_096, 1_000_000};
-    private static final int[] THREADS = {1, 2, 4, 8};
+    private static final int[] THREADS = threadCounts();
     private static final int THREAD_ENTRIES = 10;
+    /** The index of 8 threads in THREADS. */
+    private static final int EIGHT_THREADS = 3;
     /** The bridge's own cost that we hold ourselves to: the method over the platform floor. */
     private static final double PLATFORM_TARGET = 1.10;
 
@@ -62,6 +64,12 @@ public final class Benchmarks {
         }
 
         void measure(String load) { runs.add(harness.compare(variants), load); }
+    }
+
+    // 1, 2, 4 and 8 threads, and as many as the machine has cores.
+    private static int[] threadCounts() {
+        int cores = Runtime.getRuntime().availableProcessors();
+        return cores > 8 ? new int[] {1, 2, 4, 8, cores} : new int[] {1, 2, 4, 8};
     }
 
     private Benchmarks(int roundMillis, int warmupRounds, int rounds, int runCount) {
@@ -280,6 +288,31 @@ public final class Benchmarks {
         }
     }
 
+    /**
+     * The slope of log(t(n) − t(0)) against log(n) by least squares: the exponent of the cost
+     * that grows with n, 1 for linear growth; null with fewer than two points.
+     */
+    static Double slope(double[] n, Double[] time, Double atZero) {
+        List<double[]> points = new ArrayList<>();
+        for (int i = 0; i < n.length; i++) {
+            if (time[i] != null && atZero != null && time[i] > atZero) {
+                points.add(new double[] {Math.log(n[i]), Math.log(time[i] - atZero)});
+            }
+        }
+        if (points.size() < 2) {
+            return null;
+        }
+        double meanX = points.stream().mapToDouble(p -> p[0]).average().orElse(0);
+        double meanY = points.stream().mapToDouble(p -> p[1]).average().orElse(0);
+        double covariance = 0;
+        double variance = 0;
+        for (double[] point : points) {
+            covariance += (point[0] - meanX) * (point[1] - meanY);
+            variance += (point[0] - meanX) * (point[0] - meanX);
+        }
+        return covariance / variance;
+    }
+
     private Section entriesGrowth() {
         String[] args = Scenario.BYPASS;
         List<Measured> rows = new ArrayList<>();
@@ -317,11 +350,24 @@ public final class Benchmarks {
                         runs.movements());
                 }
                 report.note(first.conditions());
-                report.note(plots.draw(entriesFigure(rows)));
-                int last = ENTRIES.length - 1;
-                linearTarget(report,
-                    "bypass: per-entry cost at n = 100,000 ÷ at n = 1,000 (linear)",
-                    methodPerEntry[last], methodPerEntry[last - 1]);
+                Plots.Figure figure = entriesFigure(rows);
+                List<String> slopes = new ArrayList<>();
+                Double methodSlope = null;
+                for (int series = 0; series < figure.series.size(); series++) {
+                    Double fitted = slope(figure.x, figure.y[series], median(first.of(series)));
+                    slopes.add(figure.series.get(series) + " "
+                        + (fitted == null ? "not measured" : String.format("%.2f", fitted)));
+                    if (series == 2) {
+                        methodSlope = fitted;
+                    }
+                }
+                report.note("Slopes of log(t(n) − t(0)) against log(n), n = 10 to 100,000 (1 is"
+                    + " linear): " + String.join("; ", slopes) + ".");
+                report.note(plots.draw(figure));
+                report.target("bypass: slope of the entries' cost, n = 10 to 100,000, at least",
+                    methodSlope, 0.9, false);
+                report.target("bypass: slope of the entries' cost, n = 10 to 100,000, at most",
+                    methodSlope, 1.1, true);
             }
         };
     }
@@ -493,8 +539,12 @@ public final class Benchmarks {
             public void print() {
                 report.section("Throughput in threads, trace gate closed (calls per µs; in"
                     + " brackets, the median of the round-by-round ratios to one thread)");
-                report.header("method", "variant", "1 thread", "2 threads", "4 threads",
-                    "8 threads", "floors moved, run by run");
+                List<String> header = new ArrayList<>(List.of("method", "variant"));
+                for (int count : THREADS) {
+                    header.add(count == 1 ? "1 thread" : count + " threads");
+                }
+                header.add("floors moved, run by run");
+                report.header(header.toArray(new String[0]));
                 for (int m = 0; m < methods.size(); m++) {
                     Runs runs = runsByMethod.get(m);
                     for (int b = 0; b < variants.size(); b++) {
@@ -511,21 +561,24 @@ public final class Benchmarks {
                         report.row(cells.toArray());
                     }
                     report.target(methods.get(m) + ": 8 threads ÷ 1 thread",
-                        runs.ratio(2 * perBody + perBody - 1, 2 * perBody), 6.0, false);
+                        runs.ratio(2 * perBody + EIGHT_THREADS, 2 * perBody), 6.0, false);
                 }
                 report.note(runsByMethod.get(0).conditions());
+                // The speed-up over one thread, round by round, of every method; linear axes,
+                // with the ideal line, on which n threads make n times the calls.
                 double[] x = new double[THREADS.length];
                 Double[][] y = new Double[methods.size()][THREADS.length];
                 for (int t = 0; t < THREADS.length; t++) {
                     x[t] = THREADS[t];
                     for (int m = 0; m < methods.size(); m++) {
-                        Double rate = median(runsByMethod.get(m).of(2 * perBody + t));
-                        y[m][t] = rate == null ? null : rate / 1e6;
+                        y[m][t] = median(runsByMethod.get(m).ratio(2 * perBody + t, 2 * perBody));
                     }
                 }
-                report.note(plots.draw(new Plots.Figure("threads",
-                    "Throughput of the methods against threads, gate closed", "threads",
-                    "calls per µs", false, plain(methods), x, y)));
+                Plots.Figure figure = new Plots.Figure("threads",
+                    "Speed-up of the methods over one thread, gate closed", "threads",
+                    "calls per second ÷ those of one thread", false, plain(methods), x, y);
+                figure.ideal = 1.0;
+                report.note(plots.draw(figure));
             }
         };
     }

@@ -100,6 +100,9 @@ final class Harness {
         }
         double[][] nanosPerCall = new double[variants.size()][rounds];
         for (int r = 0; r < rounds; r++) {
+            // The garbage of the rounds before is collected before this one, not inside it: the
+            // young generation (./run-benchmarks sizes it) holds what one round makes.
+            System.gc();
             for (int k = 0; k < variants.size(); k++) {
                 int v = (r + k) % variants.size();
                 Variant variant = variants.get(v);

@@ -11,7 +11,7 @@ import java.util.Locale;
 /**
  * Plots of the growth tables: each a data file and an SVG drawn by gnuplot, in the directory that
  * {@code bench.plots} names (beside the results; no plots without it). A point with no figure is
- * left out of its line.
+ * left out, and its line broken there: no line is drawn across what was not measured.
  */
 final class Plots {
     private final Path directory;
@@ -29,18 +29,21 @@ final class Plots {
         final String title;
         final String xLabel;
         final String yLabel;
-        final boolean logY;
+        final boolean log;
+        /** Drawn as a dashed line y = ideal × x, or not at all when null. */
+        Double ideal;
         final List<String> series;
         final double[] x;
         final Double[][] y;
 
-        Figure(String name, String title, String xLabel, String yLabel, boolean logY,
+        /** Log-log when {@code log}, else linear axes from 0. */
+        Figure(String name, String title, String xLabel, String yLabel, boolean log,
             List<String> series, double[] x, Double[][] y) {
             this.name = name;
             this.title = title;
             this.xLabel = xLabel;
             this.yLabel = yLabel;
-            this.logY = logY;
+            this.log = log;
             this.series = series;
             this.x = x;
             this.y = y;
@@ -65,20 +68,26 @@ final class Plots {
                 for (int i = 0; i < figure.x.length; i++) {
                     out.write(String.format(Locale.ROOT, "%g", figure.x[i]));
                     for (Double[] line : figure.y) {
-                        out.write(
-                            line[i] == null ? "\t?" : String.format(Locale.ROOT, "\t%g", line[i]));
+                        out.write(line[i] == null ? "\tNaN"
+                                                  : String.format(Locale.ROOT, "\t%g", line[i]));
                     }
                     out.write("\n");
                 }
             }
+            // NaN is undefined to gnuplot: the point is left out and the line broken there.
+            String ideal = figure.ideal == null
+                ? ""
+                : String.format(
+                    Locale.ROOT, ", %g * x with lines dashtype 2 title 'ideal'", figure.ideal);
             String script = String.join("\n", "set terminal svg size 800,500 dynamic",
-                "set output '" + svg + "'", "set datafile missing '?'",
+                "set output '" + svg + "'",
                 "set title '" + figure.title.replace("'", "") + "' noenhanced",
                 "set xlabel '" + figure.xLabel + "'", "set ylabel '" + figure.yLabel + "'",
-                "set logscale x", figure.logY ? "set logscale y" : "unset logscale y",
+                figure.log ? "set logscale xy"
+                           : "unset logscale; set xrange [0:*]; set yrange [0:*]",
                 "set key left top noenhanced", "set grid",
                 "plot for [i=2:" + (figure.series.size() + 1) + "] '" + data
-                    + "' using 1:i with linespoints title columnhead(i)",
+                    + "' using 1:i with linespoints title columnhead(i)" + ideal,
                 "");
             Process gnuplot = new ProcessBuilder("gnuplot").redirectErrorStream(true).start();
             gnuplot.getOutputStream().write(script.getBytes(StandardCharsets.UTF_8));

@@ -36,6 +36,16 @@ final class Report {
             measured, met ? "met" : "**missed**"));
     }
 
+    /** A figure that may be missing (null): then the target counts as missed. */
+    void target(String what, Double measured, double bound, boolean atMost) {
+        if (measured == null) {
+            targets.add(String.format("| %s | %s %.2f | — | **missed**, not measured |", what,
+                atMost ? "≤" : "≥", bound));
+        } else {
+            target(what, measured.doubleValue(), bound, atMost);
+        }
+    }
+
     /** A count against a bound that it must not exceed. */
     void target(String what, long measured, long bound) {
         targets.add(String.format("| %s | ≤ %,d | %,d | %s |", what, bound, measured,
