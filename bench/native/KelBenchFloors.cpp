@@ -314,21 +314,21 @@ JNIEXPORT jboolean JNICALL Java_com_tevo_broker_bench_PlatformFloor__1isDataCapt
 }
 
 // The user's lookup, then the generic entry's when it gives none; the role
-// "*" answers the user's name, no role the empty string. The key and the
-// empty string, which the lookups take by reference, are made once a call:
-// nothing outlives a call of the method either.
+// "*" answers the user's name, no role the empty string. Each lookup is given
+// its own key "role" and empty string, made for it and released after it, as
+// the method must give them.
 JNIEXPORT jstring JNICALL Java_com_tevo_broker_bench_PlatformFloor_getWebUserRole(
     JNIEnv* env, jobject, jstring jData, jstring jUserName) {
     const KelWstring userName = converted(env, jUserName);
     const KelWstring data = converted(env, jData);
     const KelInitialisationData initialisationData(data, true, true);
-    const KelWstring key(KELW("role"));
-    const KelWstring empty(static_cast<const KelWchar*>(nullptr));
+    const KelWchar* const none = nullptr;
     KelWstring role;
-    bool found = initialisationData.getWebUserNameValue(userName, key, role, false, empty);
+    bool found = initialisationData.getWebUserNameValue(userName, KelWstring(KELW("role")), role,
+                                                        false, KelWstring(none));
     if (!found || role.length() == 0)
-        found =
-            initialisationData.getWebUserNameValue(KelWstring(KELW("*")), key, role, false, empty);
+        found = initialisationData.getWebUserNameValue(
+            KelWstring(KELW("*")), KelWstring(KELW("role")), role, false, KelWstring(none));
     if (!found)
         return env->NewStringUTF("");
     const UnitsSpan result = spanOf(role.equals(KELW("*")) ? userName : role);

@@ -74,14 +74,16 @@ public final class Benchmarks {
 
     private Benchmarks(int roundMillis, int warmupRounds, int rounds, int runCount) {
         harness = new Harness(roundMillis, warmupRounds, rounds);
-        threadHarness = new Harness(5L * roundMillis, 2, Math.max(3, rounds / 2));
+        // Rounds of threads are longer, and as many: a machine that changes its clock with the
+        // number of busy cores needs them to show a floor that holds still.
+        threadHarness = new Harness(10L * roundMillis, 2, rounds);
         this.runCount = runCount;
     }
 
     public static void main(String[] args) throws InterruptedException {
         Benchmarks benchmarks = new Benchmarks(Integer.getInteger("bench.roundMillis", 20),
             Integer.getInteger("bench.warmupRounds", 5), Integer.getInteger("bench.rounds", 10),
-            Math.max(3, Integer.getInteger("bench.runs", 3)));
+            Math.max(3, Integer.getInteger("bench.runs", 5)));
         benchmarks.run();
     }
 
@@ -126,7 +128,13 @@ public final class Benchmarks {
                 + " their minimum and maximum. A run counts only when floors (b) and (d) held"
                 + " still: a run in which either moved between rounds by more than the bound (the"
                 + " spread of the medians of each three consecutive rounds) is named and gives no"
-                + " ratio; a target that no run measured counts as missed.");
+                + " ratio; a target that no run measured counts as missed.",
+            "",
+            "The garbage of one round is collected before the next (`System.gc()` between rounds,"
+                + " untimed) in a young generation of 6 GiB that holds a round, the largest (100,000"
+                + " bypass entries) included, so that no collection falls inside a timed round; glibc's"
+                + " mmap threshold is fixed at 32 MiB (`MALLOC_MMAP_THRESHOLD_`), so that a string of"
+                + " a million units comes from the same allocator in every run.");
     }
 
     private void plan() {
