@@ -10,8 +10,8 @@
 
 # Control Flow Guard's checks call through the C runtime's dispatch pointer
 # and its load configuration: Microsoft's runtime has both. On by default for
-# cl; for clang-cl only where it links against that runtime (a Windows host),
-# not against the start-up shim of a cross-build.
+# cl only; off by default for clang-cl, whose cross-build here links against a
+# start-up shim without them (on a Windows host, turn the option on).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
   set(control_flow_guard ON)
 else()

@@ -3,8 +3,10 @@
 # release's top directory so that it unpacks beside the DLL, with its sums in
 # SHA256SUMS-symbols (the release's SHA256SUMS is not overwritten).
 include(${CMAKE_CURRENT_LIST_DIR}/ReleaseSums.cmake)
-set(config ${CPACK_BUILD_CONFIG})
-if(config STREQUAL "")
+# Without -C (plain cpack, or cpack --preset) no configuration is named.
+if(CPACK_BUILD_CONFIG)
+  set(config ${CPACK_BUILD_CONFIG})
+else()
   set(config ${CPACK_WEBADMIN_DEFAULT_CONFIG})
 endif()
 file(READ ${CPACK_WEBADMIN_SYMBOLS_LIST}${config}.txt pdb)

@@ -50,7 +50,12 @@ file(GLOB replies ${binary}/.cmake/api/v1/reply/*.json)
 foreach(reply IN LISTS replies)
   file(READ ${reply} paths)
   string(REPLACE "${BUILD_DIR}" "<build>" paths "${paths}")
-  string(FIND "${paths}" "${SOURCE_TREE}" leak)
+  # The tree itself or a path below it: a sibling directory whose name only
+  # begins with the tree's (<source>-anything) is no leak.
+  string(FIND "${paths}" "${SOURCE_TREE}/" leak)
+  if(leak EQUAL -1)
+    string(FIND "${paths}" "\"${SOURCE_TREE}\"" leak)
+  endif()
   if(NOT leak EQUAL -1)
     string(SUBSTRING "${paths}" ${leak} 200 around)
     message(FATAL_ERROR "the consumer's build reaches into the source tree: ${around}")
