@@ -328,8 +328,8 @@ final class Options {
         return line;
     }
 
-    private static UsageMessageSpec usage(CommandSpec spec, String synopsis) {
-        return spec.usageMessage()
+    private static UsageMessageSpec usage(CommandSpec command, String synopsis) {
+        return command.usageMessage()
             .synopsisHeading("")
             .customSynopsis(synopsis, "")
             .parameterListHeading("%nArguments:%n")

@@ -84,28 +84,48 @@ final class Platform {
     }
 
     /**
-     * Runs the work with the process's standard error held, and returns what was written to it
-     * meanwhile: the JVM writes some lines (its warnings as a library loads, the head of an
-     * exception the library describes) straight to the descriptor. Without the control library
-     * nothing is held.
+     * What a piece of work gave or raised, and the lines the process wrote to its standard error
+     * meanwhile: the JVM writes some (its warnings as a library loads, the head of an exception
+     * the library describes) straight to the descriptor.
      */
-    static String keepingStandardError(Runnable work) {
+    record Kept<T>(T value, Throwable failure, List<String> said) {
+        /** The value, or the failure raised again as it was. */
+        T valueOrThrow() {
+            if (failure instanceof RuntimeException) {
+                throw(RuntimeException) failure;
+            }
+            if (failure instanceof Error) {
+                throw(Error) failure;
+            }
+            return value;
+        }
+    }
+
+    /**
+     * Runs the work with the process's standard error held; what it gave or raised comes back
+     * with what was written meanwhile. Without the control library nothing is held.
+     */
+    static <T> Kept<T> keepingStandardError(Supplier<T> work) {
         boolean held;
         try {
             held = StandinControl.holdStandardError();
         } catch (LinkageError e) {
             held = false;
         }
-        String kept = "";
+        T value = null;
+        Throwable failure = null;
         try {
-            work.run();
-        } finally {
-            if (held) {
-                System.err.flush();
-                kept = StandinControl.releaseStandardError();
-            }
+            value = work.get();
+        } catch (RuntimeException | Error e) {
+            failure = e;
         }
-        return kept;
+        String said = "";
+        if (held) {
+            System.err.flush();
+            said = StandinControl.releaseStandardError();
+        }
+        return new Kept<>(
+            value, failure, said.isBlank() ? List.of() : List.of(said.strip().split("\\R")));
     }
 
     /** The effective log filter level and what KEL_LOG_FILTER gave. */

@@ -21,28 +21,17 @@ final class Queries {
      * (a warning about the file) is the tool's to say: one line with the failure, else a notice.
      */
     static WebAdminBrokerProxy loadLibrary() throws ProbeError {
-        WebAdminBrokerProxy[] proxy = {null};
-        LinkageError[] failure = {null};
-        String said = Platform.keepingStandardError(() -> {
-            try {
-                proxy[0] = new WebAdminBrokerProxy();
-            } catch (LinkageError e) {
-                failure[0] = e;
-            }
-        });
-        if (failure[0] != null) {
+        Platform.Kept<WebAdminBrokerProxy> loaded =
+            Platform.keepingStandardError(WebAdminBrokerProxy::new);
+        if (loaded.failure() instanceof LinkageError) {
             throw ProbeError.failure("cannot load the WebAdminAccess library: "
-                    + failure[0].getMessage() + " (see 'webadmin-probe doctor')",
-                failure[0], List.of(), lines(said));
+                    + loaded.failure().getMessage() + " (see 'webadmin-probe doctor')",
+                loaded.failure(), List.of(), loaded.said());
         }
-        if (!said.isBlank()) {
-            Platform.jvmWarning(String.join(" ", lines(said)));
+        if (!loaded.said().isEmpty()) {
+            Platform.jvmWarning(String.join(" ", loaded.said()));
         }
-        return proxy[0];
-    }
-
-    private static List<String> lines(String text) {
-        return text.isBlank() ? List.of() : List.of(text.strip().split("\\R"));
+        return loaded.valueOrThrow();
     }
 
     Answer ask(Command command, List<String> args) throws ProbeError {
@@ -120,33 +109,26 @@ final class Queries {
             proxy = loadLibrary();
         }
         platform.startRecording();
-        List<T> result = new ArrayList<>(1);
-        Throwable[] failure = {null};
         // The JVM writes the head of an exception that the library describes straight to
         // standard error, the rest through System.err: both are kept, and shown with --verbose,
         // so that a failure stays one line.
-        String described = Platform.keepingStandardError(() -> {
-            try {
-                result.add(question.apply(proxy));
-            } catch (RuntimeException | Error e) {
-                failure[0] = e;
-            }
-        });
+        Platform.Kept<T> called = Platform.keepingStandardError(() -> question.apply(proxy));
         List<String> records = platform.stopRecording();
         if (options.trace) {
             answer.trace(records);
         }
-        if (failure[0] != null) {
-            throw ProbeError.failure(method + " raised " + failure[0], failure[0],
-                options.trace || options.verbose ? records : List.of(), lines(described));
+        List<String> shown = options.trace || options.verbose ? records : List.of();
+        if (called.failure() != null) {
+            throw ProbeError.failure(
+                method + " raised " + called.failure(), called.failure(), shown, called.said());
         }
-        if (result.get(0) == null) {
+        if (called.value() == null) {
             // The library describes and clears what stopped it, and answers null.
             throw ProbeError.failure(method + " gave no answer: the JVM could not make the"
                     + " answer's array (out of memory?)",
-                null, options.trace || options.verbose ? records : List.of(), lines(described));
+                null, shown, called.said());
         }
-        return result.get(0);
+        return called.value();
     }
 
     private static String optional(List<String> args, int index) {
