@@ -3,7 +3,8 @@
 #
 #   cmake -DBUILD_DIR=<build tree> -DCONFIG=<config> -DWORK=<scratch dir>
 #         -DCONSUMER=<consumer source> -DSOURCE_TREE=<library source tree>
-#         -DGENERATOR=<generator> -DCXX_COMPILER=<compiler> [-DTOOLCHAIN=<file>]
+#         -DGENERATOR=<generator> -DCXX_COMPILER=<compiler>
+#         [-DTOOLCHAIN=<file> [-DTOOLCHAIN_SETTINGS=<-Dname=value>|...]]
 #         -DTARGET_KIND=Windows|ELF -DPLATFORM_LIBRARIES=<file>|<file>...
 #         -P RunConsumer.cmake -- [<emulator>...]
 #
@@ -17,6 +18,7 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ScriptHelpers.cmake)
 webadmin_words_after_dashes(emulator)
 string(REPLACE "|" ";" platform_libraries "${PLATFORM_LIBRARIES}")
+string(REPLACE "|" ";" toolchain_settings "${TOOLCHAIN_SETTINGS}")
 
 set(prefix ${WORK}/prefix)
 set(binary ${WORK}/build)
@@ -31,7 +33,7 @@ if(TOOLCHAIN)
   # package's directory is named instead.
   file(COPY_FILE ${TOOLCHAIN} ${WORK}/toolchain.cmake)
   file(GLOB package_dir LIST_DIRECTORIES true ${prefix}/*/cmake/WebAdminAccess)
-  list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake
+  list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchain.cmake ${toolchain_settings}
               -DWebAdminAccess_DIR=${package_dir})
 else()
   list(APPEND configure -DCMAKE_PREFIX_PATH=${prefix})
@@ -50,6 +52,11 @@ file(GLOB replies ${binary}/.cmake/api/v1/reply/*.json)
 foreach(reply IN LISTS replies)
   file(READ ${reply} paths)
   string(REPLACE "${BUILD_DIR}" "<build>" paths "${paths}")
+  # What the toolchain was given is the toolchain's, wherever it lies.
+  foreach(setting IN LISTS toolchain_settings)
+    string(REGEX REPLACE "^-D[^=]+=" "" given "${setting}")
+    string(REPLACE "${given}" "<toolchain>" paths "${paths}")
+  endforeach()
   # The tree itself or a path below it: a sibling directory whose name only
   # begins with the tree's (<source>-anything) is no leak.
   string(FIND "${paths}" "${SOURCE_TREE}/" leak)
