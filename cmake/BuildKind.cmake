@@ -49,19 +49,44 @@ if(WEBADMIN_STANDINS)
          "libraries (src/platform, linked with the stand-ins of standin/), not against the "
          "broker's platform headers and libraries, whose names and decoration it must import.")
 endif()
+# The release path rehearsed where Microsoft's compiler does not run: a
+# clang-cl build under the MSVC ABI (cmake/msvc-abi) against a platform
+# outside the tree takes every release step, and stays a test build by name,
+# README and version resource, whatever the compiler.
+option(WEBADMIN_RELEASE_REHEARSAL
+       "With WEBADMIN_RELEASE: rehearse the release with clang-cl; the result is a test build" OFF)
+if(WEBADMIN_RELEASE_REHEARSAL)
+  set(WEBADMIN_TEST_BUILD ON)
+  if(WEBADMIN_TEST_BUILD_TAG STREQUAL "")
+    set(WEBADMIN_TEST_BUILD_TAG rehearsal-test)
+  endif()
+  if(NOT WEBADMIN_TEST_BUILD_REASONS STREQUAL "")
+    string(APPEND WEBADMIN_TEST_BUILD_REASONS " ")
+  endif()
+  string(APPEND WEBADMIN_TEST_BUILD_REASONS
+         "It was configured as a rehearsal of the release (WEBADMIN_RELEASE_REHEARSAL), not as the release.")
+endif()
 if(WEBADMIN_TEST_BUILD)
   set(WEBADMIN_TEST_BUILD_MARK "Test build, not for deployment: built by ${compiler}${built_against}")
 endif()
-unset(compiler)
-unset(compiler_tag)
-unset(built_against)
 
 # The release workflow (preset msvc-release) asks for a build that may be
-# deployed, and is refused anything else at configure time.
+# deployed, and is refused anything else at configure time; a rehearsal only
+# by clang-cl against a platform of its own.
 option(WEBADMIN_RELEASE "Configure only a build that may be deployed" OFF)
-if(WEBADMIN_RELEASE AND WEBADMIN_TEST_BUILD)
+if(WEBADMIN_RELEASE AND WEBADMIN_RELEASE_REHEARSAL)
+  if(NOT compiler_tag STREQUAL "clang-cl" OR WEBADMIN_STANDINS)
+    message(FATAL_ERROR
+            "WEBADMIN_RELEASE_REHEARSAL rehearses the release with clang-cl against a platform "
+            "outside the tree (tests/msvc-abi/run); this build is by ${compiler}${built_against}.")
+  endif()
+  message(STATUS "A rehearsal of the release: ${WEBADMIN_TEST_BUILD_MARK}")
+elseif(WEBADMIN_RELEASE AND WEBADMIN_TEST_BUILD)
   message(FATAL_ERROR
           "WEBADMIN_RELEASE is on, but this would be a test build. ${WEBADMIN_TEST_BUILD_REASONS} "
           "Build with Microsoft's compiler (cl, x64) and give WEBADMIN_PLATFORM_INCLUDE_DIR and "
           "WEBADMIN_PLATFORM_LIBRARIES (docs/deploying-windows.md).")
 endif()
+unset(compiler)
+unset(compiler_tag)
+unset(built_against)

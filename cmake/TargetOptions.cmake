@@ -40,20 +40,47 @@ function(webadmin_hardening target)
     return()
   endif()
   if(MSVC)
-    if(WEBADMIN_CONTROL_FLOW_GUARD)
-      target_compile_options(${target} BEFORE PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:/guard:cf>")
-      target_link_options(${target} BEFORE PRIVATE /guard:cf)
+    # /sdl: the security development checks (with /GS, strong stack
+    # protection); /ZH:SHA_256: source hashes in the PDB by SHA-256, not
+    # 14.29's MD5; the PDB named in the DLL by its file name alone.
+    target_compile_options(${target} BEFORE PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:/sdl;/ZH:SHA_256>")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
+      # Spectre variant 1 (bounds-check bypass). clang-cl takes /Qspectre
+      # and ignores it: clang's own answer, speculative load hardening, is
+      # another mitigation at several times the cost, and not taken.
+      target_compile_options(${target} BEFORE PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:/Qspectre>")
     endif()
-    target_link_options(${target} BEFORE PRIVATE /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT)
+    if(WEBADMIN_CONTROL_FLOW_GUARD)
+      target_compile_options(${target} BEFORE PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:/guard:cf>")
+      target_link_options(${target} BEFORE PRIVATE /guard:cf)
+      if(WEBADMIN_EH_CONTINUATION_GUARD)
+        target_compile_options(${target} BEFORE PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:/guard:ehcont>")
+        target_link_options(${target} BEFORE PRIVATE /guard:ehcont)
+      endif()
+    endif()
+    target_link_options(${target} BEFORE PRIVATE /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT /CETCOMPAT
+                                                 /PDBALTPATH:%_PDB%)
   elseif(WIN32)
     target_link_options(${target} BEFORE PRIVATE -Wl,--dynamicbase -Wl,--high-entropy-va
                                                  -Wl,--nxcompat)
   elseif(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     # _FORTIFY_SOURCE needs an optimising build; a Debug build would only warn.
     target_compile_options(${target} BEFORE PRIVATE
-      "$<$<COMPILE_LANGUAGE:CXX>:-fstack-protector-strong>"
+      "$<$<COMPILE_LANGUAGE:CXX>:-fstack-protector-strong;-fstack-clash-protection;-fcf-protection=full>"
       "$<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
     target_link_options(${target} BEFORE PRIVATE -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+  endif()
+endfunction()
+
+# No path of the build machine in what ships: __FILE__ names a source by its
+# path in the checkout (the trace records and exception details carry it).
+function(webadmin_source_paths target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
+    file(TO_NATIVE_PATH "${PROJECT_SOURCE_DIR}/" checkout)
+    target_compile_options(${target} BEFORE PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:/d1trimfile:${checkout}>")
+  elseif(MSVC)
+    target_compile_options(${target} BEFORE PRIVATE
+                           "$<$<COMPILE_LANGUAGE:C,CXX>:/clang:-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=>")
   endif()
 endfunction()
 
@@ -61,6 +88,7 @@ function(webadmin_target_options target)
   webadmin_warnings(${target})
   webadmin_instrumentation(${target})
   webadmin_hardening(${target})
+  webadmin_source_paths(${target})
 endfunction()
 
 # Every target that compiles or links, in this directory and those below it.

@@ -9,9 +9,10 @@
 #              -DBRIDGE_SOURCES=<the bridge's sources, relative to SOURCE_DIR>
 #              -P CheckMsvcOptions.cmake
 cmake_minimum_required(VERSION 3.25)
-set(project_options /W4 /permissive- /EHsc /utf-8 /Zc:__cplusplus /guard:cf)
+set(project_options /W4 /permissive- /EHsc /utf-8 /Zc:__cplusplus /sdl /ZH:SHA_256 /guard:cf /guard:ehcont)
 set(consumer_options /W4 /WX /EHsc /permissive-)
-set(library_link_options /guard:cf /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT)
+set(library_link_options /guard:cf /guard:ehcont /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT /CETCOMPAT
+                         /PDBALTPATH:%_PDB%)
 # What GCC and Clang read and an MSVC-style driver does not (clang-cl reads
 # -Wall as every warning there is; cl rejects it).
 set(gnu_only "^-(W[a-z]|f[a-z]|std=|pthread$|g[0-9]?$|O[0-3s]?$|shared$|Wl,)")

@@ -2,8 +2,8 @@
    Microsoft's STL relies on: the import macros, the multibyte state and the
    invalid-parameter handlers. */
 #pragma once
-#include <vcruntime.h>
 #include_next <corecrt.h>
+#include <vcruntime.h>
 
 #ifndef _CRTIMP
 #define _CRTIMP __declspec(dllimport)
@@ -36,6 +36,6 @@ typedef struct _Mbstatet {
 #endif
 _ACRTIMP void __cdecl _invalid_parameter_noinfo(void);
 _ACRTIMP __declspec(noreturn) void __cdecl _invalid_parameter_noinfo_noreturn(void);
-_ACRTIMP __declspec(noreturn) void __cdecl _invoke_watson(wchar_t const*, wchar_t const*, wchar_t const*,
-                                                          unsigned int, uintptr_t);
+_ACRTIMP __declspec(noreturn) void __cdecl _invoke_watson(wchar_t const*, wchar_t const*,
+                                                          wchar_t const*, unsigned int, uintptr_t);
 _CRT_END_C_HEADER

@@ -64,10 +64,14 @@ _ACRTIMP long double __cdecl tgammal(long double);
 _ACRTIMP long double __cdecl truncl(long double);
 
 /* The ones that the universal CRT defines inline over the double functions. */
-#define KEL_LONG_DOUBLE_OF(name, double_name) \
-    __inline long double __cdecl name(long double x) { return double_name((double)x); }
-#define KEL_LONG_DOUBLE_OF2(name, double_name) \
-    __inline long double __cdecl name(long double x, long double y) { return double_name((double)x, (double)y); }
+#define KEL_LONG_DOUBLE_OF(name, double_name)          \
+    __inline long double __cdecl name(long double x) { \
+        return double_name((double)x);                 \
+    }
+#define KEL_LONG_DOUBLE_OF2(name, double_name)                        \
+    __inline long double __cdecl name(long double x, long double y) { \
+        return double_name((double)x, (double)y);                     \
+    }
 KEL_LONG_DOUBLE_OF(acosl, acos)
 KEL_LONG_DOUBLE_OF(asinl, asin)
 KEL_LONG_DOUBLE_OF(atanl, atan)
@@ -90,8 +94,12 @@ KEL_LONG_DOUBLE_OF2(hypotl, _hypot)
 KEL_LONG_DOUBLE_OF2(powl, pow)
 #undef KEL_LONG_DOUBLE_OF
 #undef KEL_LONG_DOUBLE_OF2
-__inline long double __cdecl frexpl(long double x, int* exponent) { return frexp((double)x, exponent); }
-__inline long double __cdecl ldexpl(long double x, int exponent) { return ldexp((double)x, exponent); }
+__inline long double __cdecl frexpl(long double x, int* exponent) {
+    return frexp((double)x, exponent);
+}
+__inline long double __cdecl ldexpl(long double x, int exponent) {
+    return ldexp((double)x, exponent);
+}
 __inline long double __cdecl modfl(long double x, long double* whole) {
     double part;
     long double const fraction = modf((double)x, &part);
@@ -117,44 +125,100 @@ _CRT_END_C_HEADER
 #define _FP_EQ 2
 #define _FP_GT 4
 extern "C++" {
-inline int fpclassify(float x) noexcept { return _fdtest(&x); }
-inline int fpclassify(double x) noexcept { return _dtest(&x); }
-inline int fpclassify(long double x) noexcept { return _ldtest(&x); }
-inline bool signbit(float x) noexcept { return _fdsign(x) != 0; }
-inline bool signbit(double x) noexcept { return _dsign(x) != 0; }
-inline bool signbit(long double x) noexcept { return _ldsign(x) != 0; }
-inline int _fpcomp(float x, float y) noexcept { return _fdpcomp(x, y); }
-inline int _fpcomp(double x, double y) noexcept { return _dpcomp(x, y); }
-inline int _fpcomp(long double x, long double y) noexcept { return _ldpcomp(x, y); }
+inline int fpclassify(float x) noexcept {
+    return _fdtest(&x);
+}
+inline int fpclassify(double x) noexcept {
+    return _dtest(&x);
+}
+inline int fpclassify(long double x) noexcept {
+    return _ldtest(&x);
+}
+inline bool signbit(float x) noexcept {
+    return _fdsign(x) != 0;
+}
+inline bool signbit(double x) noexcept {
+    return _dsign(x) != 0;
+}
+inline bool signbit(long double x) noexcept {
+    return _ldsign(x) != 0;
+}
+inline int _fpcomp(float x, float y) noexcept {
+    return _fdpcomp(x, y);
+}
+inline int _fpcomp(double x, double y) noexcept {
+    return _dpcomp(x, y);
+}
+inline int _fpcomp(long double x, long double y) noexcept {
+    return _ldpcomp(x, y);
+}
 
 /* Mixed arguments compare in the wider type, integers as double. */
-template <class _Ty> struct _Kel_fp_rank { static constexpr int value = 1; typedef double type; };
-template <> struct _Kel_fp_rank<float> { static constexpr int value = 0; typedef float type; };
-template <> struct _Kel_fp_rank<long double> { static constexpr int value = 2; typedef long double type; };
-template <class _T1, class _T2> struct _Kel_fp_common {
+template <class _Ty>
+struct _Kel_fp_rank {
+    static constexpr int value = 1;
+    typedef double type;
+};
+template <>
+struct _Kel_fp_rank<float> {
+    static constexpr int value = 0;
+    typedef float type;
+};
+template <>
+struct _Kel_fp_rank<long double> {
+    static constexpr int value = 2;
+    typedef long double type;
+};
+template <class _T1, class _T2>
+struct _Kel_fp_common {
     typedef typename _Kel_fp_rank<_T1>::type _R1;
     typedef typename _Kel_fp_rank<_T2>::type _R2;
     typedef decltype(true ? _R1() : _R2()) type;
 };
-template <class _T1, class _T2> inline int _fpcomp(_T1 x, _T2 y) noexcept {
+template <class _T1, class _T2>
+inline int _fpcomp(_T1 x, _T2 y) noexcept {
     typedef typename _Kel_fp_common<_T1, _T2>::type _Tw;
     return _fpcomp(static_cast<_Tw>(x), static_cast<_Tw>(y));
 }
-template <class _Ty> inline bool isfinite(_Ty x) noexcept { return fpclassify(x) <= 0; }
-template <class _Ty> inline bool isinf(_Ty x) noexcept { return fpclassify(x) == FP_INFINITE; }
-template <class _Ty> inline bool isnan(_Ty x) noexcept { return fpclassify(x) == FP_NAN; }
-template <class _Ty> inline bool isnormal(_Ty x) noexcept { return fpclassify(x) == FP_NORMAL; }
-template <class _T1, class _T2> inline bool isgreater(_T1 x, _T2 y) noexcept { return (_fpcomp(x, y) & _FP_GT) != 0; }
-template <class _T1, class _T2> inline bool isgreaterequal(_T1 x, _T2 y) noexcept {
+template <class _Ty>
+inline bool isfinite(_Ty x) noexcept {
+    return fpclassify(x) <= 0;
+}
+template <class _Ty>
+inline bool isinf(_Ty x) noexcept {
+    return fpclassify(x) == FP_INFINITE;
+}
+template <class _Ty>
+inline bool isnan(_Ty x) noexcept {
+    return fpclassify(x) == FP_NAN;
+}
+template <class _Ty>
+inline bool isnormal(_Ty x) noexcept {
+    return fpclassify(x) == FP_NORMAL;
+}
+template <class _T1, class _T2>
+inline bool isgreater(_T1 x, _T2 y) noexcept {
+    return (_fpcomp(x, y) & _FP_GT) != 0;
+}
+template <class _T1, class _T2>
+inline bool isgreaterequal(_T1 x, _T2 y) noexcept {
     return (_fpcomp(x, y) & (_FP_EQ | _FP_GT)) != 0;
 }
-template <class _T1, class _T2> inline bool isless(_T1 x, _T2 y) noexcept { return (_fpcomp(x, y) & _FP_LT) != 0; }
-template <class _T1, class _T2> inline bool islessequal(_T1 x, _T2 y) noexcept {
+template <class _T1, class _T2>
+inline bool isless(_T1 x, _T2 y) noexcept {
+    return (_fpcomp(x, y) & _FP_LT) != 0;
+}
+template <class _T1, class _T2>
+inline bool islessequal(_T1 x, _T2 y) noexcept {
     return (_fpcomp(x, y) & (_FP_LT | _FP_EQ)) != 0;
 }
-template <class _T1, class _T2> inline bool islessgreater(_T1 x, _T2 y) noexcept {
+template <class _T1, class _T2>
+inline bool islessgreater(_T1 x, _T2 y) noexcept {
     return (_fpcomp(x, y) & (_FP_LT | _FP_GT)) != 0;
 }
-template <class _T1, class _T2> inline bool isunordered(_T1 x, _T2 y) noexcept { return _fpcomp(x, y) == 0; }
+template <class _T1, class _T2>
+inline bool isunordered(_T1 x, _T2 y) noexcept {
+    return _fpcomp(x, y) == 0;
+}
 }
 #endif

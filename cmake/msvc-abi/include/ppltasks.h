@@ -6,14 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 namespace Concurrency {
-template <class _Ty> class task;
-template <> class task<void> {
+template <class _Ty>
+class task;
+template <>
+class task<void> {
 public:
     task() noexcept = default;
     void wait() const noexcept {}
 };
-template <class _Fn> task<void> create_task(_Fn&&) {
-    std::fputs("msvc-abi runtime: std::async(std::launch::async) has no scheduler in this build\n", stderr);
+template <class _Fn>
+task<void> create_task(_Fn&&) {
+    std::fputs("msvc-abi runtime: std::async(std::launch::async) has no scheduler in this build\n",
+               stderr);
     std::abort();
 }
-} // namespace Concurrency
+}  // namespace Concurrency

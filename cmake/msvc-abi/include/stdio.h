@@ -7,7 +7,8 @@ _CRT_BEGIN_C_HEADER
 _ACRTIMP errno_t __cdecl _get_stream_buffer_pointers(FILE*, char***, char***, int**);
 #ifndef _NO_CRT_STDIO_INLINE
 __inline int __cdecl vfscanf(FILE* stream, char const* format, va_list arguments) {
-    return __stdio_common_vfscanf(_CRT_INTERNAL_LOCAL_SCANF_OPTIONS, stream, format, NULL, arguments);
+    return __stdio_common_vfscanf(_CRT_INTERNAL_LOCAL_SCANF_OPTIONS, stream, format, NULL,
+                                  arguments);
 }
 __inline int __cdecl vscanf(char const* format, va_list arguments) {
     return vfscanf(stdin, format, arguments);

@@ -24,7 +24,11 @@ _ACRTIMP errno_t __cdecl _gmtime64_s(struct tm*, __time64_t const*);
 __inline int __cdecl timespec_get(struct timespec* now, int base) {
     return _timespec64_get((struct _timespec64*)now, base);
 }
-__inline errno_t __cdecl localtime_s(struct tm* into, time_t const* when) { return _localtime64_s(into, when); }
-__inline errno_t __cdecl gmtime_s(struct tm* into, time_t const* when) { return _gmtime64_s(into, when); }
+__inline errno_t __cdecl localtime_s(struct tm* into, time_t const* when) {
+    return _localtime64_s(into, when);
+}
+__inline errno_t __cdecl gmtime_s(struct tm* into, time_t const* when) {
+    return _gmtime64_s(into, when);
+}
 _CRT_END_C_HEADER
 #endif

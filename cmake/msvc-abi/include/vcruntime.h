@@ -16,7 +16,9 @@
 #ifdef __cplusplus
 #define _VCRT_EXTERN_C extern "C"
 #define _CRT_BEGIN_C_HEADER __pragma(pack(push, _CRT_PACKING)) extern "C" {
-#define _CRT_END_C_HEADER } __pragma(pack(pop))
+#define _CRT_END_C_HEADER \
+    }                     \
+    __pragma(pack(pop))
 #else
 #define _VCRT_EXTERN_C
 #define _CRT_BEGIN_C_HEADER __pragma(pack(push, _CRT_PACKING))

@@ -14,7 +14,8 @@ struct __std_exception_data {
     char const* _What;
     bool _DoFree;
 };
-_VCRTIMP void __cdecl __std_exception_copy(__std_exception_data const* _From, __std_exception_data* _To);
+_VCRTIMP void __cdecl __std_exception_copy(__std_exception_data const* _From,
+                                           __std_exception_data* _To);
 _VCRTIMP void __cdecl __std_exception_destroy(__std_exception_data* _Data);
 }
 
@@ -28,7 +29,9 @@ public:
     }
     /* A literal: kept as it is, never freed. */
     exception(char const* const _Message, int) noexcept : _Data() { _Data._What = _Message; }
-    exception(exception const& _Other) noexcept : _Data() { __std_exception_copy(&_Other._Data, &_Data); }
+    exception(exception const& _Other) noexcept : _Data() {
+        __std_exception_copy(&_Other._Data, &_Data);
+    }
     exception& operator=(exception const& _Other) noexcept {
         if (this != &_Other) {
             __std_exception_destroy(&_Data);
@@ -37,7 +40,9 @@ public:
         return *this;
     }
     virtual ~exception() noexcept { __std_exception_destroy(&_Data); }
-    _NODISCARD virtual char const* what() const { return _Data._What != nullptr ? _Data._What : "Unknown exception"; }
+    _NODISCARD virtual char const* what() const {
+        return _Data._What != nullptr ? _Data._What : "Unknown exception";
+    }
 
 private:
     __std_exception_data _Data;
@@ -61,6 +66,6 @@ class bad_array_new_length : public bad_alloc {
 public:
     bad_array_new_length() noexcept : bad_alloc("bad array new length") {}
 };
-} // namespace std
+}  // namespace std
 #pragma pack(pop)
 #endif

@@ -15,12 +15,14 @@ struct nothrow_t {
     explicit nothrow_t() = default;
 };
 extern nothrow_t const nothrow;
-} // namespace std
+}  // namespace std
 
 _NODISCARD _VCRT_ALLOCATOR void* __CRTDECL operator new(size_t _Size);
-_NODISCARD _VCRT_ALLOCATOR void* __CRTDECL operator new(size_t _Size, std::nothrow_t const&) noexcept;
+_NODISCARD _VCRT_ALLOCATOR void* __CRTDECL operator new(size_t _Size,
+                                                        std::nothrow_t const&) noexcept;
 _NODISCARD _VCRT_ALLOCATOR void* __CRTDECL operator new[](size_t _Size);
-_NODISCARD _VCRT_ALLOCATOR void* __CRTDECL operator new[](size_t _Size, std::nothrow_t const&) noexcept;
+_NODISCARD _VCRT_ALLOCATOR void* __CRTDECL operator new[](size_t _Size,
+                                                          std::nothrow_t const&) noexcept;
 void __CRTDECL operator delete(void* _Block) noexcept;
 void __CRTDECL operator delete(void* _Block, std::nothrow_t const&) noexcept;
 void __CRTDECL operator delete(void* _Block, size_t _Size) noexcept;
@@ -38,20 +40,25 @@ void __CRTDECL operator delete(void* _Block, std::align_val_t _Al) noexcept;
 void __CRTDECL operator delete(void* _Block, std::align_val_t _Al, std::nothrow_t const&) noexcept;
 void __CRTDECL operator delete(void* _Block, size_t _Size, std::align_val_t _Al) noexcept;
 void __CRTDECL operator delete[](void* _Block, std::align_val_t _Al) noexcept;
-void __CRTDECL operator delete[](void* _Block, std::align_val_t _Al, std::nothrow_t const&) noexcept;
+void __CRTDECL operator delete[](void* _Block, std::align_val_t _Al,
+                                 std::nothrow_t const&) noexcept;
 void __CRTDECL operator delete[](void* _Block, size_t _Size, std::align_val_t _Al) noexcept;
 #endif
 
 #ifndef __PLACEMENT_NEW_INLINE
 #define __PLACEMENT_NEW_INLINE
-_NODISCARD inline void* __CRTDECL operator new(size_t, void* _Where) noexcept { return _Where; }
+_NODISCARD inline void* __CRTDECL operator new(size_t, void* _Where) noexcept {
+    return _Where;
+}
 inline void __CRTDECL operator delete(void*, void*) noexcept {}
 #endif
 #ifndef __PLACEMENT_VEC_NEW_INLINE
 #define __PLACEMENT_VEC_NEW_INLINE
-_NODISCARD inline void* __CRTDECL operator new[](size_t, void* _Where) noexcept { return _Where; }
+_NODISCARD inline void* __CRTDECL operator new[](size_t, void* _Where) noexcept {
+    return _Where;
+}
 inline void __CRTDECL operator delete[](void*, void*) noexcept {}
 #endif
-} // extern "C++"
+}  // extern "C++"
 #pragma pack(pop)
 #endif

@@ -16,9 +16,11 @@ struct __std_type_info_data {
     __std_type_info_data(__std_type_info_data const&) = delete;
     __std_type_info_data& operator=(__std_type_info_data const&) = delete;
 };
-_VCRTIMP int __cdecl __std_type_info_compare(__std_type_info_data const* _Lhs, __std_type_info_data const* _Rhs);
+_VCRTIMP int __cdecl __std_type_info_compare(__std_type_info_data const* _Lhs,
+                                             __std_type_info_data const* _Rhs);
 _VCRTIMP size_t __cdecl __std_type_info_hash(__std_type_info_data const* _Data);
-_VCRTIMP char const* __cdecl __std_type_info_name(__std_type_info_data* _Data, __type_info_node* _RootNode);
+_VCRTIMP char const* __cdecl __std_type_info_name(__std_type_info_data* _Data,
+                                                  __type_info_node* _RootNode);
 }
 
 extern "C++" {
@@ -34,11 +36,15 @@ public:
     _NODISCARD bool operator==(type_info const& _Other) const noexcept {
         return __std_type_info_compare(&_Data, &_Other._Data) == 0;
     }
-    _NODISCARD bool operator!=(type_info const& _Other) const noexcept { return !(*this == _Other); }
+    _NODISCARD bool operator!=(type_info const& _Other) const noexcept {
+        return !(*this == _Other);
+    }
     _NODISCARD bool before(type_info const& _Other) const noexcept {
         return __std_type_info_compare(&_Data, &_Other._Data) < 0;
     }
-    _NODISCARD char const* name() const noexcept { return __std_type_info_name(&_Data, &__type_info_root_node); }
+    _NODISCARD char const* name() const noexcept {
+        return __std_type_info_name(&_Data, &__type_info_root_node);
+    }
     _NODISCARD char const* raw_name() const noexcept { return _Data._DecoratedName; }
 
 private:
@@ -80,7 +86,7 @@ public:
 private:
     __non_rtti_object(char const* const _Message, int) noexcept : bad_typeid(_Message, 1) {}
 };
-} // namespace std
-} // extern "C++"
+}  // namespace std
+}  // extern "C++"
 #pragma pack(pop)
 #endif

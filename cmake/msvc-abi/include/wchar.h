@@ -42,7 +42,9 @@ __inline int __cdecl fwide(FILE* stream, int mode) {
     (void)stream;
     return mode;
 }
-__inline int __cdecl mbsinit(mbstate_t const* state) { return state == NULL || state->_Wchar == 0; }
+__inline int __cdecl mbsinit(mbstate_t const* state) {
+    return state == NULL || state->_Wchar == 0;
+}
 __inline wchar_t const* __cdecl __kel_wmemchr(wchar_t const* units, wchar_t unit, size_t count) {
     for (; count != 0; ++units, --count)
         if (*units == unit)
@@ -67,11 +69,15 @@ __inline wchar_t* __cdecl wmemset(wchar_t* into, wchar_t unit, size_t count) {
     return into;
 }
 __inline int __cdecl vfwscanf(FILE* stream, wchar_t const* format, va_list arguments) {
-    return __stdio_common_vfwscanf(_CRT_INTERNAL_LOCAL_SCANF_OPTIONS, stream, format, NULL, arguments);
+    return __stdio_common_vfwscanf(_CRT_INTERNAL_LOCAL_SCANF_OPTIONS, stream, format, NULL,
+                                   arguments);
 }
-__inline int __cdecl vwscanf(wchar_t const* format, va_list arguments) { return vfwscanf(stdin, format, arguments); }
+__inline int __cdecl vwscanf(wchar_t const* format, va_list arguments) {
+    return vfwscanf(stdin, format, arguments);
+}
 __inline int __cdecl vswscanf(wchar_t const* text, wchar_t const* format, va_list arguments) {
-    return __stdio_common_vswscanf(_CRT_INTERNAL_LOCAL_SCANF_OPTIONS, text, (size_t)-1, format, NULL, arguments);
+    return __stdio_common_vswscanf(_CRT_INTERNAL_LOCAL_SCANF_OPTIONS, text, (size_t)-1, format,
+                                   NULL, arguments);
 }
 #ifndef __cplusplus
 __inline wchar_t* __cdecl wmemchr(wchar_t const* units, wchar_t unit, size_t count) {

@@ -4,9 +4,9 @@
 // of function-local statics.
 #include <windows.h>
 
+#include <malloc.h>
 #include <climits>
 #include <cstdlib>
-#include <malloc.h>
 #include <new>
 #include <typeinfo>
 
@@ -19,14 +19,17 @@ const nothrow_t nothrow{};
 // The compiler's type descriptors point at type_info's virtual table, which
 // no compiler emits: a slot for the complete object locator (none), then the
 // scalar deleting destructor, never run, since type descriptors are static.
-extern "C" void* __cdecl kel_type_info_deleting_destructor(void* self, unsigned int) { return self; }
-__asm__(".section .rdata,\"dr\"\n"
-        ".p2align 3\n"
-        "    .quad 0\n"
-        ".globl \"??_7type_info@@6B@\"\n"
-        "\"??_7type_info@@6B@\":\n"
-        "    .quad kel_type_info_deleting_destructor\n"
-        ".text\n");
+extern "C" void* __cdecl kel_type_info_deleting_destructor(void* self, unsigned int) {
+    return self;
+}
+__asm__(
+    ".section .rdata,\"dr\"\n"
+    ".p2align 3\n"
+    "    .quad 0\n"
+    ".globl \"??_7type_info@@6B@\"\n"
+    "\"??_7type_info@@6B@\":\n"
+    "    .quad kel_type_info_deleting_destructor\n"
+    ".text\n");
 
 struct __type_info_node {
     __declspec(align(16)) unsigned char header[16];
@@ -73,35 +76,69 @@ void* allocateOrNull(Arguments... arguments) noexcept {
 
 }  // namespace
 
-void* __CRTDECL operator new(size_t size) { return allocate(size); }
-void* __CRTDECL operator new[](size_t size) { return allocate(size); }
-void* __CRTDECL operator new(size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
-void* __CRTDECL operator new[](size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
-void __CRTDECL operator delete(void* block) noexcept { std::free(block); }
-void __CRTDECL operator delete[](void* block) noexcept { std::free(block); }
-void __CRTDECL operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void __CRTDECL operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void __CRTDECL operator delete(void* block, size_t) noexcept { std::free(block); }
-void __CRTDECL operator delete[](void* block, size_t) noexcept { std::free(block); }
+void* __CRTDECL operator new(size_t size) {
+    return allocate(size);
+}
+void* __CRTDECL operator new[](size_t size) {
+    return allocate(size);
+}
+void* __CRTDECL operator new(size_t size, const std::nothrow_t&) noexcept {
+    return allocateOrNull(size);
+}
+void* __CRTDECL operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return allocateOrNull(size);
+}
+void __CRTDECL operator delete(void* block) noexcept {
+    std::free(block);
+}
+void __CRTDECL operator delete[](void* block) noexcept {
+    std::free(block);
+}
+void __CRTDECL operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+void __CRTDECL operator delete[](void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+void __CRTDECL operator delete(void* block, size_t) noexcept {
+    std::free(block);
+}
+void __CRTDECL operator delete[](void* block, size_t) noexcept {
+    std::free(block);
+}
 
-void* __CRTDECL operator new(size_t size, std::align_val_t alignment) { return allocate(size, alignment); }
-void* __CRTDECL operator new[](size_t size, std::align_val_t alignment) { return allocate(size, alignment); }
-void* __CRTDECL operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+void* __CRTDECL operator new(size_t size, std::align_val_t alignment) {
+    return allocate(size, alignment);
+}
+void* __CRTDECL operator new[](size_t size, std::align_val_t alignment) {
+    return allocate(size, alignment);
+}
+void* __CRTDECL operator new(size_t size, std::align_val_t alignment,
+                             const std::nothrow_t&) noexcept {
     return allocateOrNull(size, alignment);
 }
-void* __CRTDECL operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+void* __CRTDECL operator new[](size_t size, std::align_val_t alignment,
+                               const std::nothrow_t&) noexcept {
     return allocateOrNull(size, alignment);
 }
-void __CRTDECL operator delete(void* block, std::align_val_t) noexcept { _aligned_free(block); }
-void __CRTDECL operator delete[](void* block, std::align_val_t) noexcept { _aligned_free(block); }
+void __CRTDECL operator delete(void* block, std::align_val_t) noexcept {
+    _aligned_free(block);
+}
+void __CRTDECL operator delete[](void* block, std::align_val_t) noexcept {
+    _aligned_free(block);
+}
 void __CRTDECL operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
     _aligned_free(block);
 }
 void __CRTDECL operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
     _aligned_free(block);
 }
-void __CRTDECL operator delete(void* block, size_t, std::align_val_t) noexcept { _aligned_free(block); }
-void __CRTDECL operator delete[](void* block, size_t, std::align_val_t) noexcept { _aligned_free(block); }
+void __CRTDECL operator delete(void* block, size_t, std::align_val_t) noexcept {
+    _aligned_free(block);
+}
+void __CRTDECL operator delete[](void* block, size_t, std::align_val_t) noexcept {
+    _aligned_free(block);
+}
 
 // Function-local statics. A guard is 0 before its initialisation, -1 while
 // one thread runs it, and then the epoch at which it completed; each thread

@@ -1,8 +1,8 @@
 /* A /MD console program's entry point: the CRT's arguments and environment,
    the module's initialisers, then main and exit. */
-#include <windows.h>
 #include <corecrt_startup.h>
 #include <stdlib.h>
+#include <windows.h>
 
 int __kel_module_initialize(void);
 int main(int, char**, char**);

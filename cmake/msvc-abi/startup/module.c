@@ -3,10 +3,10 @@
    the module's own atexit table, the TLS directory, the /GS cookie, _fltused
    and the instruction-set level. Each EXE or DLL links it through its entry
    point (exe_entry.c, dll_entry.c). */
-#include <windows.h>
 #include <corecrt_startup.h>
 #include <intrin.h>
 #include <stdlib.h>
+#include <windows.h>
 
 _ACRTIMP void __cdecl _initterm(_PVFV const*, _PVFV const*);
 _ACRTIMP int __cdecl _initterm_e(_PIFV const*, _PIFV const*);
@@ -43,8 +43,12 @@ __declspec(allocate(".tls$ZZZ")) char _tls_end = 0;
 __declspec(allocate(".CRT$XLA")) PIMAGE_TLS_CALLBACK const __xl_a = 0;
 __declspec(allocate(".CRT$XLZ")) PIMAGE_TLS_CALLBACK const __xl_z = 0;
 #pragma section(".rdata$T", long, read)
-__declspec(allocate(".rdata$T")) IMAGE_TLS_DIRECTORY64 const _tls_used = {
-    (ULONGLONG)&_tls_start, (ULONGLONG)&_tls_end, (ULONGLONG)&_tls_index, (ULONGLONG)(&__xl_a + 1), 0, 0};
+__declspec(allocate(".rdata$T")) IMAGE_TLS_DIRECTORY64 const _tls_used = {(ULONGLONG)&_tls_start,
+                                                                          (ULONGLONG)&_tls_end,
+                                                                          (ULONGLONG)&_tls_index,
+                                                                          (ULONGLONG)(&__xl_a + 1),
+                                                                          0,
+                                                                          0};
 
 /* The /GS cookie starts at the runtime's well-known default, which the
    loader replaces with a random one through the load configuration
@@ -97,11 +101,14 @@ int __cdecl atexit(_PVFV function) {
     return _crt_atexit(function);
 }
 _onexit_t __cdecl _onexit(_onexit_t function) {
-    int const failed = __kel_module_is_dll ? _register_onexit_function(&__kel_module_atexit_table, function)
-                                           : _crt_atexit((_PVFV)function);
+    int const failed = __kel_module_is_dll
+                           ? _register_onexit_function(&__kel_module_atexit_table, function)
+                           : _crt_atexit((_PVFV)function);
     return failed ? NULL : function;
 }
-int __cdecl at_quick_exit(_PVFV function) { return _crt_at_quick_exit(function); }
+int __cdecl at_quick_exit(_PVFV function) {
+    return _crt_at_quick_exit(function);
+}
 
 int __kel_module_initialize(void) {
     kel_find_isa_level();
