@@ -83,6 +83,7 @@ final class Doctor {
             WebAdminBrokerProxy proxy = Queries.loadLibrary();
             report("library", shown(found.get()));
             report("version", LibraryVersion.of(found.get()));
+            report("signature", Signature.of(found.get()));
             return proxy;
         } catch (ProbeError e) {
             problem("library", shown(found.get()) + " does not load: " + e.getCause().getMessage());
