@@ -42,7 +42,7 @@ function(webadmin_hardening target)
   if(MSVC)
     # /sdl: the security development checks (with /GS, strong stack
     # protection); /ZH:SHA_256: source hashes in the PDB by SHA-256, not
-    # 14.29's MD5; the PDB named in the DLL by its file name alone.
+    # 14.29's MD5.
     target_compile_options(${target} BEFORE PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:/sdl;/ZH:SHA_256>")
     if(CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
       # Spectre variant 1 (bounds-check bypass). clang-cl takes /Qspectre
@@ -58,6 +58,8 @@ function(webadmin_hardening target)
         target_link_options(${target} BEFORE PRIVATE /guard:ehcont)
       endif()
     endif()
+    # ASLR, DEP, shadow-stack compatibility; the PDB named in the DLL by its
+    # file name alone, not by the build machine's path.
     target_link_options(${target} BEFORE PRIVATE /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT /CETCOMPAT
                                                  /PDBALTPATH:%_PDB%)
   elseif(WIN32)
