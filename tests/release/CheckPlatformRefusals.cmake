@@ -7,19 +7,21 @@ file(REMOVE_RECURSE ${WORK})
 
 # Each row, its fields separated by '^': a name, the include directory, the
 # libraries ('|' between them), what the refusal says ("" for a platform
-# that must pass the check). Each row's build tree holds a platform (its
-# path has a space): @platform@ has the three headers and libraries,
-# @partial@ two of the headers.
+# that must pass the check; a platform's refusal also points to the
+# deploying document), and other settings ('|' between them). Each row's
+# build tree holds a platform (its path has a space): @platform@ has the
+# three headers and libraries, @partial@ two of the headers.
 set(libraries "@platform@/lib/KelString.lib|@platform@/lib/KelSupport.lib|@platform@/lib/KelDeploy.lib")
 set(rows
-  "our declarations^${SOURCE_DIR}/src/platform^${libraries}^WEBADMIN_PLATFORM_INCLUDE_DIR is .*/src/platform, inside this source tree"
-  "another directory of the tree^${SOURCE_DIR}/build/../docs^${libraries}^WEBADMIN_PLATFORM_INCLUDE_DIR is .*/docs, inside this source tree"
-  "a header missing^@partial@/include^${libraries}^WEBADMIN_PLATFORM_INCLUDE_DIR \\(.*/partial platform/include\\) has no KelDeploy.h"
-  "no directory^@platform@/nowhere^${libraries}^WEBADMIN_PLATFORM_INCLUDE_DIR \\(.*/nowhere\\) has no KelWstring.h"
-  "no libraries^@platform@/include^^WEBADMIN_PLATFORM_LIBRARIES is empty"
-  "a library missing^@platform@/include^@platform@/lib/KelString.lib|@platform@/lib/KelGone.lib^WEBADMIN_PLATFORM_LIBRARIES names .*/KelGone.lib, which is not a file"
-  "a directory for a library^@platform@/include^@platform@/lib^WEBADMIN_PLATFORM_LIBRARIES names .*/lib, which is not a file"
-  "a platform that may be the broker's^@platform@/include^${libraries}^")
+  "our declarations^${SOURCE_DIR}/src/platform^${libraries}^WEBADMIN_PLATFORM_INCLUDE_DIR is .*/src/platform, inside this source tree^"
+  "another directory of the tree^${SOURCE_DIR}/build/../docs^${libraries}^WEBADMIN_PLATFORM_INCLUDE_DIR is .*/docs, inside this source tree^"
+  "a header missing^@partial@/include^${libraries}^WEBADMIN_PLATFORM_INCLUDE_DIR \\(.*/partial platform/include\\) has no KelDeploy.h^"
+  "no directory^@platform@/nowhere^${libraries}^WEBADMIN_PLATFORM_INCLUDE_DIR \\(.*/nowhere\\) has no KelWstring.h^"
+  "no libraries^@platform@/include^^WEBADMIN_PLATFORM_LIBRARIES is empty^"
+  "a library missing^@platform@/include^@platform@/lib/KelString.lib|@platform@/lib/KelGone.lib^WEBADMIN_PLATFORM_LIBRARIES names .*/KelGone.lib, which is not a file^"
+  "a directory for a library^@platform@/include^@platform@/lib^WEBADMIN_PLATFORM_LIBRARIES names .*/lib, which is not a file^"
+  "a rehearsal by another compiler than clang-cl^@platform@/include^${libraries}^WEBADMIN_RELEASE_REHEARSAL rehearses the release with clang-cl^-DWEBADMIN_RELEASE=ON|-DWEBADMIN_RELEASE_REHEARSAL=ON"
+  "a platform that may be the broker's^@platform@/include^${libraries}^^")
 
 set(failures "")
 set(index 0)
@@ -42,10 +44,15 @@ foreach(row IN LISTS rows)
   list(GET fields 1 include_dir)
   list(GET fields 2 platform_libraries)
   list(GET fields 3 refusal)
+  list(GET fields 4 settings)
   string(REPLACE "|" ";" platform_libraries "${platform_libraries}")
+  string(REPLACE "|" ";" settings "${settings}")
+  if(refusal MATCHES "^WEBADMIN_PLATFORM_")
+    string(APPEND refusal ".*docs/deploying-windows.md")
+  endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
                           "-DWEBADMIN_PLATFORM_INCLUDE_DIR=${include_dir}"
-                          "-DWEBADMIN_PLATFORM_LIBRARIES=${platform_libraries}"
+                          "-DWEBADMIN_PLATFORM_LIBRARIES=${platform_libraries}" ${settings}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   # CMake wraps a message's lines: compare the words.
   string(REGEX REPLACE "[ \n\t]+" " " said "${output}")
@@ -55,7 +62,7 @@ foreach(row IN LISTS rows)
     endif()
   elseif(result EQUAL 0)
     string(APPEND failures "${name}: configured, not refused\n")
-  elseif(NOT said MATCHES "${refusal}[^\n]*docs/deploying-windows.md")
+  elseif(NOT said MATCHES "${refusal}")
     string(APPEND failures "${name}: not refused as \"${refusal}\":\n${output}\n")
   endif()
 endforeach()
