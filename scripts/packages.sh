@@ -10,8 +10,9 @@ WEBADMIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 WEBADMIN_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64)
 # The MSVC-ABI leg: clang-cl, lld-link and LLVM's tools, Wine with its
 # headers and builtin DLLs, and MinGW-w64's libucrt.a (only read, for which
-# api-ms-win-crt-* set has each function of the universal CRT).
-WEBADMIN_MSVC_ABI_PACKAGES=(clang-tools lld llvm wine wine64 libwine-dev mingw-w64-x86-64-dev python3)
+# api-ms-win-crt-* set has each function of the universal CRT); git copies the
+# checkout for the release rehearsal.
+WEBADMIN_MSVC_ABI_PACKAGES=(clang-tools lld llvm wine wine64 libwine-dev mingw-w64-x86-64-dev python3 git)
 # The coverage leg: gcovr writes the report.
 WEBADMIN_COVERAGE_PACKAGES=(gcovr)
 # The benchmarks: callgrind counts instructions, gnuplot draws the plots.
