@@ -35,14 +35,16 @@ final class LibraryVersion {
             Path file = path.toRealPath();
             ByteBuffer bytes =
                 ByteBuffer.wrap(Files.readAllBytes(file)).order(ByteOrder.LITTLE_ENDIAN);
-            Optional<String> version = startsWith(bytes, 0, ELF_MAGIC)
-                ? sharedObjectVersion(file, bytes)
-                : resourceVersion(bytes);
+            Optional<String> version =
+                isSharedObject(bytes) ? sharedObjectVersion(file, bytes) : resourceVersion(bytes);
             return version.orElse("unknown: " + file.getFileName() + " carries no version");
         } catch (IOException | RuntimeException e) {
             return "unknown: " + path + " cannot be read (" + e + ")";
         }
     }
+
+    /** Whether the file's bytes are an ELF object's, not a DLL's. */
+    static boolean isSharedObject(ByteBuffer bytes) { return startsWith(bytes, 0, ELF_MAGIC); }
 
     // Little-endian 64-bit ELF only, as the library is built.
     private static Optional<String> sharedObjectVersion(Path file, ByteBuffer elf) {

@@ -34,7 +34,7 @@ final class Signature {
 
     static String of(ByteBuffer file) {
         ByteBuffer image = file.order(ByteOrder.LITTLE_ENDIAN);
-        if (image.limit() >= 4 && image.getInt(0) == 0x464c457f) { // "\x7fELF"
+        if (LibraryVersion.isSharedObject(image)) {
             return "none: a shared object carries no Authenticode signature";
         }
         int directory = securityDirectory(image);
