@@ -27,7 +27,7 @@ failed_to_start() {
 run "$@" && exit 0
 status=$?
 if failed_to_start; then
-    echo "wine-run.sh: Wine did not start $1 (exit $status); trying once more" >&2
+    printf 'wine-run.sh: Wine did not start %s (exit %s); trying once more\n' "$1" "$status" >&2
     run "$@"
     exit $?
 fi
