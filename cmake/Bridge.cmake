@@ -23,5 +23,7 @@ function(webadmin_add_bridge name failure_message)
   # and link the library.
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src/shared>
                                             $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  # That header needs C++17: a module built to an older standard is raised to it.
+  target_compile_features(${name} PUBLIC cxx_std_17)
   target_link_libraries(${name} PRIVATE ${name}Objects KelPlatformHeaders)
 endfunction()

@@ -3,6 +3,8 @@
 # platform: our own declarations or any other directory of this source tree, a
 # directory without the platform's three headers, and libraries that are
 # missing or not given (which would fail only at link time, or not at all).
+# A relative path is taken from the build tree, and the build uses the paths
+# as checked.
 function(webadmin_refuse setting problem)
   message(FATAL_ERROR "${setting} ${problem} (docs/deploying-windows.md, step 2)")
 endfunction()
@@ -28,6 +30,7 @@ function(webadmin_check_real_platform)
     webadmin_refuse(WEBADMIN_PLATFORM_LIBRARIES
                     "is empty: give the paths of the platform's string, support and deployment libraries, separated by ';'")
   endif()
+  set(libraries "")
   foreach(library IN LISTS WEBADMIN_PLATFORM_LIBRARIES)
     set(file "${library}")
     cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${PROJECT_BINARY_DIR}" NORMALIZE)
@@ -35,5 +38,8 @@ function(webadmin_check_real_platform)
       webadmin_refuse(WEBADMIN_PLATFORM_LIBRARIES
                       "names ${library}, which is not a file: give the path of each of the platform's libraries")
     endif()
+    list(APPEND libraries "${file}")
   endforeach()
+  set(WEBADMIN_PLATFORM_INCLUDE_DIR "${include_dir}" PARENT_SCOPE)
+  set(WEBADMIN_PLATFORM_LIBRARIES "${libraries}" PARENT_SCOPE)
 endfunction()

@@ -25,12 +25,8 @@ private:
 
 class KEL_DEPLOY_API KelDeployManagerCache {
 public:
-    // Every int is a valid request type; the named ones are those the cache knows.
-    enum webBypassRequestType : int {
-        kBypassStatus = 0,
-        kBypassProperties = 1,
-        kBypassResources = 2,
-    };
+    // Every int is a valid request type; what each asks is the cache's business.
+    enum webBypassRequestType : int {};
 
     // The process-wide cache; never null.
     static KelDeployManagerCache* getKelDeployManagerCache();

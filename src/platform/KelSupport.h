@@ -130,7 +130,6 @@ public:
     int line() const;
     const char* function() const;
     int messageNumber() const;
-    int traceToken() const;
     KelLog::Item::Type type() const;
     // The text inserts, in order, each as UTF-8, joined by single spaces.
     const char* text() const;
@@ -150,7 +149,6 @@ private:
     int iLine;
     std::string iFunction;
     int iMessage;
-    int iToken;
     KelLog::Item::Type iType;
     std::string iText;
 #if defined(_MSC_VER)

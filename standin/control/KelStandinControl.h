@@ -25,29 +25,38 @@ namespace kelstandin {
 
 typedef std::basic_string<KelWchar> Units;
 
-// Every operation of the stand-ins that can be made to fail.
+// Every operation of the stand-ins that can be made to fail, the one list
+// that the enumeration, the operations' names in messages (opName) and their
+// names for the control JNI library (the enumerators' own) are made from:
+// X(enumerator, what the platform calls it).
+#define KEL_STANDIN_OPS(X)                                                                   \
+    X(StringFromUnits, "KelWstring(units, length)")                                          \
+    X(StringFromText, "KelWstring(text)")                                                    \
+    X(StringCopy, "KelWstring(const KelWstring&)")                                           \
+    X(StringAssign, "KelWstring::operator=")                                                 \
+    X(WriteEntry, "KelLog::writeEntry")                                                      \
+    X(WriteExit, "KelLog::writeExit")                                                        \
+    X(FastEntryItem, "KelLog::FastEntryItem")                                                \
+    X(FastExitItem, "KelLog::FastExitItem")                                                  \
+    X(FastTraceItem, "KelLog::FastTraceItem")                                                \
+    X(TraceItem, "KelLog::TraceItem")                                                        \
+    X(ErrorItem, "KelLog::ErrorItem")                                                        \
+    X(ExceptionDetails, "KelExceptionDetails")                                               \
+    X(RecoverableException, "KelRecoverableException")                                       \
+    /* "fails" by returning instead of throwing */                                           \
+    X(ThrowSelf, "KelRecoverableException::throwSelf")                                       \
+    X(InitialisationData, "KelInitialisationData")                                           \
+    X(GetWebUserNameValue, "KelInitialisationDataBase::getWebUserNameValue")                 \
+    X(SecurityManagerInstance, "KelDeployManagerSecurityManager::instance")                  \
+    X(IsBrokerEGReadAuthorized, "KelDeployManagerSecurityManager::isBrokerEGReadAuthorized") \
+    X(GetDataAuthorization, "KelDeployManagerSecurityManager::getDataAuthorization")         \
+    X(CacheInstance, "KelDeployManagerCache::getKelDeployManagerCache")                      \
+    X(ProcessWebByPassRequest, "KelDeployManagerCache::processWebByPassRequest")
+
 enum class Op {
-    StringFromUnits,
-    StringFromText,
-    StringCopy,
-    StringAssign,
-    WriteEntry,
-    WriteExit,
-    FastEntryItem,
-    FastExitItem,
-    FastTraceItem,
-    TraceItem,
-    ErrorItem,
-    ExceptionDetails,
-    RecoverableException,
-    ThrowSelf,  // "fails" by returning instead of throwing
-    InitialisationData,
-    GetWebUserNameValue,
-    SecurityManagerInstance,
-    IsBrokerEGReadAuthorized,
-    GetDataAuthorization,
-    CacheInstance,
-    ProcessWebByPassRequest,
+#define KEL_STANDIN_OP_ENUMERATOR(enumerator, platformName) enumerator,
+    KEL_STANDIN_OPS(KEL_STANDIN_OP_ENUMERATOR)
+#undef KEL_STANDIN_OP_ENUMERATOR
 };
 
 // ---- string library: instrumentation and faults --------------------------

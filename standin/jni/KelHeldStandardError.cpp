@@ -10,6 +10,7 @@
 #define close _close
 #define fileno _fileno
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -40,6 +41,25 @@ std::string contentsOf(std::FILE* file) {
     return text;
 }
 
+// The saved descriptor and the file's own are the process's alone: a child
+// started while standard error is held inherits standard error only. On
+// Windows they stay as _dup makes them, inheritable.
+#ifdef _WIN32
+int savedStandardError() {
+    return dup(kStandardError);
+}
+bool keptFromChildren(std::FILE*) {
+    return true;
+}
+#else
+int savedStandardError() {
+    return fcntl(kStandardError, F_DUPFD_CLOEXEC, 0);
+}
+bool keptFromChildren(std::FILE* file) {
+    return fcntl(fileno(file), F_SETFD, FD_CLOEXEC) == 0;
+}
+#endif
+
 }  // namespace
 
 bool holdStandardError() {
@@ -50,8 +70,12 @@ bool holdStandardError() {
     std::FILE* file = std::tmpfile();
     if (file == nullptr)
         return false;
+    if (!keptFromChildren(file)) {
+        std::fclose(file);
+        return false;
+    }
     std::fflush(stderr);
-    const int saved = dup(kStandardError);
+    const int saved = savedStandardError();
     if (saved < 0 || dup2(fileno(file), kStandardError) < 0) {
         if (saved >= 0)
             close(saved);

@@ -146,27 +146,9 @@ struct NamedOp {
 };
 
 constexpr NamedOp kOps[] = {
-    {"StringFromUnits", Op::StringFromUnits},
-    {"StringFromText", Op::StringFromText},
-    {"StringCopy", Op::StringCopy},
-    {"StringAssign", Op::StringAssign},
-    {"WriteEntry", Op::WriteEntry},
-    {"WriteExit", Op::WriteExit},
-    {"FastEntryItem", Op::FastEntryItem},
-    {"FastExitItem", Op::FastExitItem},
-    {"FastTraceItem", Op::FastTraceItem},
-    {"TraceItem", Op::TraceItem},
-    {"ErrorItem", Op::ErrorItem},
-    {"ExceptionDetails", Op::ExceptionDetails},
-    {"RecoverableException", Op::RecoverableException},
-    {"ThrowSelf", Op::ThrowSelf},
-    {"InitialisationData", Op::InitialisationData},
-    {"GetWebUserNameValue", Op::GetWebUserNameValue},
-    {"SecurityManagerInstance", Op::SecurityManagerInstance},
-    {"IsBrokerEGReadAuthorized", Op::IsBrokerEGReadAuthorized},
-    {"GetDataAuthorization", Op::GetDataAuthorization},
-    {"CacheInstance", Op::CacheInstance},
-    {"ProcessWebByPassRequest", Op::ProcessWebByPassRequest},
+#define KEL_STANDIN_OP_NAMED(enumerator, platformName) {#enumerator, Op::enumerator},
+    KEL_STANDIN_OPS(KEL_STANDIN_OP_NAMED)
+#undef KEL_STANDIN_OP_NAMED
 };
 
 Op opNamed(const Units& name) {

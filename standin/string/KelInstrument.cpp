@@ -35,29 +35,10 @@ FaultPlan gPlan;
 
 const char* opName(Op op) {
     switch (op) {
-        case Op::StringFromUnits: return "KelWstring(units, length)";
-        case Op::StringFromText: return "KelWstring(text)";
-        case Op::StringCopy: return "KelWstring(const KelWstring&)";
-        case Op::StringAssign: return "KelWstring::operator=";
-        case Op::WriteEntry: return "KelLog::writeEntry";
-        case Op::WriteExit: return "KelLog::writeExit";
-        case Op::FastEntryItem: return "KelLog::FastEntryItem";
-        case Op::FastExitItem: return "KelLog::FastExitItem";
-        case Op::FastTraceItem: return "KelLog::FastTraceItem";
-        case Op::TraceItem: return "KelLog::TraceItem";
-        case Op::ErrorItem: return "KelLog::ErrorItem";
-        case Op::ExceptionDetails: return "KelExceptionDetails";
-        case Op::RecoverableException: return "KelRecoverableException";
-        case Op::ThrowSelf: return "KelRecoverableException::throwSelf";
-        case Op::InitialisationData: return "KelInitialisationData";
-        case Op::GetWebUserNameValue: return "KelInitialisationDataBase::getWebUserNameValue";
-        case Op::SecurityManagerInstance: return "KelDeployManagerSecurityManager::instance";
-        case Op::IsBrokerEGReadAuthorized:
-            return "KelDeployManagerSecurityManager::isBrokerEGReadAuthorized";
-        case Op::GetDataAuthorization:
-            return "KelDeployManagerSecurityManager::getDataAuthorization";
-        case Op::CacheInstance: return "KelDeployManagerCache::getKelDeployManagerCache";
-        case Op::ProcessWebByPassRequest: return "KelDeployManagerCache::processWebByPassRequest";
+#define KEL_STANDIN_OP_CASE(enumerator, platformName) \
+    case Op::enumerator: return platformName;
+        KEL_STANDIN_OPS(KEL_STANDIN_OP_CASE)
+#undef KEL_STANDIN_OP_CASE
     }
     return "unknown operation";
 }

@@ -44,7 +44,6 @@ KelRecoverableException::KelRecoverableException(const KelExceptionDetails& deta
     iLine = record.line;
     iFunction = record.function;
     iMessage = record.message;
-    iToken = record.token;
     iType = type;
     iText = joinedInserts(record.inserts);
 }
@@ -71,9 +70,6 @@ const char* KelRecoverableException::function() const {
 }
 int KelRecoverableException::messageNumber() const {
     return iMessage;
-}
-int KelRecoverableException::traceToken() const {
-    return iToken;
 }
 KelLog::Item::Type KelRecoverableException::type() const {
     return iType;

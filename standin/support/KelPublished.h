@@ -12,25 +12,32 @@
 // picked by its thread's stack among kShards on lines of their own, then
 // reads the store's pointer. An edit copies the store, changes the copy and
 // puts it in place in one step under iEditing, so that edits side by side
-// lose nothing; then, under iReplacing, it flips the phase and waits for the
-// readers of the old one, after which no reader can hold a store that was
-// replaced before the flip, and those are freed.
+// lose nothing.
+//
+// An edit never waits for a reader. It may be made from inside a read of any
+// store, on its own thread (a hook of the instrumentation, run in a call),
+// whichever library holds either store, so no count of the reads a thread is
+// inside could tell it when waiting is safe. Instead each edit frees only what
+// is already unreachable: the stores it replaced before the last flip of the
+// phase, once no reader is counted in the phase before that flip; it then
+// flips again. When readers are still counted there, the edit leaves every
+// replaced store to a later one.
 //
 // The facts it rests on:
-// - Every access to the phase, the counters and the pointer is sequentially
-//   consistent. A reader counts itself, then checks that the phase has not
-//   flipped; an edit exchanges the pointer, then flips: whichever comes first
-//   in the single total order, either the edit waits for the reader, or the
-//   reader sees the flip, counts itself again in the new phase, and then
-//   reads the new pointer. (A release decrement and an acquire wait would
-//   order the reader's use before the free only under C++20's rules.)
-// - The pointer is exchanged before the phase flips, and a store retired
-//   before a flip is freed only after that flip's wait.
-// - Flips and waits are serialised (iReplacing), and iEditing is never held
-//   while waiting: an edit made on a thread that is itself inside a read (a
-//   hook of the instrumentation, run in a call) puts the copy in place and
-//   leaves the old store to the next edit that may wait; it never waits on
-//   itself, and it never waits for iReplacing.
+// - A store replaced before a flip is held only by readers counted in the
+//   phase before that flip: a reader counts itself, checks that the phase
+//   has not flipped, then reads the pointer; an edit exchanges the pointer,
+//   then flips. The reader's increment-then-check against the edit's
+//   flip-then-load of the counters is what needs sequential consistency (each
+//   side writes one location, then reads the other's), so every access to the
+//   phase, the counters and the pointer is sequentially consistent; then
+//   either the edit sees the reader's count, or the reader sees the flip,
+//   counts itself again in the new phase, and reads the new pointer.
+// - A reader's use of its store happens before the edit that frees it: its
+//   decrement releases, and the edit's load that finds the counter zero
+//   acquires.
+// - Edits, flips and frees are serialised by iEditing, which readers never
+//   take, and `change` runs under it, so it must not edit a store itself.
 // - The store is made on first use and never destroyed: JVM daemon threads
 //   may still be inside a call while the process exits.
 #pragma once
@@ -39,13 +46,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace kelstandin {
-
-// How many reads this thread is inside, for an edit that must not wait on itself.
-inline thread_local int tReadsHeld = 0;
 
 template <typename Store>
 class Published {
@@ -60,23 +63,20 @@ public:
     public:
         Reader(const Reader&) = delete;
         Reader& operator=(const Reader&) = delete;
-        ~Reader() {
-            iCount->readers.fetch_sub(1);
-            --tReadsHeld;
-        }
+        ~Reader() { iCount->readers.fetch_sub(1); }
 
-        const Store& operator*() const { return *iStore; }
         const Store* operator->() const { return iStore; }
 
     private:
         friend class Published;
-        Reader(const Store* store, Count* count) : iStore(store), iCount(count) { ++tReadsHeld; }
+        Reader(const Store* store, Count* count) : iStore(store), iCount(count) {}
 
         const Store* iStore;
         Count* iCount;
     };
 
     Published() : iStore(new Store()) {}
+    ~Published() { delete iStore.load(); }
     Published(const Published&) = delete;
     Published& operator=(const Published&) = delete;
 
@@ -91,44 +91,47 @@ public:
             const unsigned phase = iPhase.load();
             Count& count = iCounts[phase][shard];
             count.readers.fetch_add(1);
-            // Counted in the phase that an edit waits for, or out again.
+            // Counted in the phase that an edit checks, or out again.
             if (iPhase.load() == phase)
                 return Reader(iStore.load(), &count);
             count.readers.fetch_sub(1);
         }
     }
 
-    // `change` edits a copy of the store, which then replaces it. It must not
-    // edit a store itself: it runs under iEditing.
+    // `change` edits a copy of the store, which then replaces it.
     template <typename Change>
     void edit(Change change) {
-        std::vector<const Store*> replaced;
-        {
-            const std::lock_guard<std::mutex> lock(iEditing);
-            auto edited = std::make_unique<Store>(*iStore.load());
-            change(*edited);
-            iRetired.push_back(iStore.exchange(edited.release()));
-            if (tReadsHeld > 0)
-                return;
-            replaced.swap(iRetired);
-        }
-        const std::lock_guard<std::mutex> lock(iReplacing);
+        const std::lock_guard<std::mutex> lock(iEditing);
+        auto edited = std::make_unique<Store>(*iStore.load());
+        change(*edited);
+        // Room first, so that nothing can throw between the exchange and the keeping.
+        iReplacedSinceFlip.reserve(iReplacedSinceFlip.size() + 1);
+        iReplacedSinceFlip.emplace_back(iStore.exchange(edited.release()));
         const unsigned phase = iPhase.load();
+        if (!drained(1 - phase))
+            return;
+        iReplacedBeforeFlip.clear();
+        iReplacedBeforeFlip.swap(iReplacedSinceFlip);
         iPhase.store(1 - phase);
-        for (const Count& count : iCounts[phase])
-            while (count.readers.load() != 0)
-                std::this_thread::yield();
-        for (const Store* store : replaced)
-            delete store;
     }
 
 private:
+    bool drained(unsigned phase) const {
+        for (const Count& count : iCounts[phase])
+            if (count.readers.load() != 0)
+                return false;
+        return true;
+    }
+
     std::atomic<const Store*> iStore;
     std::atomic<unsigned> iPhase{0};
     mutable Count iCounts[2][kShards];
     std::mutex iEditing;
-    std::vector<const Store*> iRetired;  // under iEditing
-    std::mutex iReplacing;
+    // Under iEditing: the stores replaced since the last flip, which readers
+    // of either phase may hold, and those replaced before it, held at most by
+    // readers counted in the phase before it.
+    std::vector<std::unique_ptr<const Store>> iReplacedSinceFlip;
+    std::vector<std::unique_ptr<const Store>> iReplacedBeforeFlip;
 };
 
 }  // namespace kelstandin

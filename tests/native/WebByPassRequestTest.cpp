@@ -236,7 +236,6 @@ INSTANTIATE_TEST_SUITE_P(NamedAndUnnamed, WebByPassRequestTypeTest,
 
 struct NoArrayCase : NamedCase {
     FakeJni::Failable failing;
-    std::vector<std::string> callsAfterConversions;
 };
 
 class WebByPassNoArrayTest : public WebByPassRequestTest,
@@ -252,25 +251,37 @@ TEST_P(WebByPassNoArrayTest, NullWithNothingPendingAndTheExitWritten) {
 
     EXPECT_EQ(array, nullptr);
     EXPECT_FALSE(iJni.exceptionPending());
-    std::vector<std::string> calls = conversionCalls(3);
-    append(calls, GetParam().callsAfterConversions);
-    EXPECT_EQ(calls, iJni.callNames());
     std::vector<ExpectedRecord> expected = entryRecords(4, true);
     expected.push_back(exitRecord(4));
     EXPECT_EQ(describe(expected), capturedRecords());
 }
 
 INSTANTIATE_TEST_SUITE_P(JvmFailures, WebByPassNoArrayTest,
-                         ::testing::Values(NoArrayCase{{"FindClass"},
-                                                       FakeJni::Failable::FindClass,
-                                                       {"FindClass", "ExceptionCheck",
-                                                        "ExceptionDescribe", "ExceptionClear"}},
+                         ::testing::Values(NoArrayCase{{"FindClass"}, FakeJni::Failable::FindClass},
                                            NoArrayCase{{"NewObjectArray"},
-                                                       FakeJni::Failable::NewObjectArray,
-                                                       {"FindClass", "ExceptionCheck",
-                                                        "NewObjectArray", "ExceptionCheck",
-                                                        "ExceptionDescribe", "ExceptionClear"}}),
+                                                       FakeJni::Failable::NewObjectArray}),
                          CaseName());
+
+// The conversation when the array cannot be made: each step is tested, and
+// the first that raised is the last, described and cleared.
+TEST_F(WebByPassRequestTest, NoArrayMakesExactlyTheseJniCalls) {
+    kelstandin::setBypassAnswer(kType, {{KELW("key"), KELW("value")}});
+    iJni.failNext(FakeJni::Failable::FindClass);
+
+    EXPECT_EQ(request(), nullptr);
+    std::vector<std::string> calls = conversionCalls(3);
+    append(calls, {"FindClass", "ExceptionCheck", "ExceptionDescribe", "ExceptionClear"});
+    EXPECT_EQ(calls, iJni.callNames());
+    kelstandin::takeRecords();
+
+    iJni.failNext(FakeJni::Failable::NewObjectArray);
+    iJni.clearCalls();
+    EXPECT_EQ(request(), nullptr);
+    calls = conversionCalls(3);
+    append(calls, {"FindClass", "ExceptionCheck", "NewObjectArray", "ExceptionCheck",
+                   "ExceptionDescribe", "ExceptionClear"});
+    EXPECT_EQ(calls, iJni.callNames());
+}
 
 class WebByPassFailingStoreTest : public WebByPassRequestTest,
                                   public ::testing::WithParamInterface<int> {};
@@ -289,11 +300,6 @@ TEST_P(WebByPassFailingStoreTest, SweptAndTheWalkGoesOn) {
     std::vector<std::string> expected = flattened(answer);
     expected[static_cast<std::size_t>(failing - 1)] = "null";
     EXPECT_EQ(expected, elements(iJni, array));
-    std::vector<std::string> calls = conversionCalls(3);
-    append(calls, {"FindClass", "ExceptionCheck", "NewObjectArray", "ExceptionCheck"});
-    for (int store = 1; store <= 4; ++store)
-        append(calls, storeCalls(store == failing));
-    EXPECT_EQ(calls, iJni.callNames());
     std::vector<ExpectedRecord> records = entryRecords(4, true);
     for (int store = 1; store <= 4; ++store)
         append(records, toJavaStringRecords(4 + store));
@@ -302,6 +308,20 @@ TEST_P(WebByPassFailingStoreTest, SweptAndTheWalkGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStore, WebByPassFailingStoreTest, ::testing::Values(1, 2, 3, 4));
+
+// The conversation around a store that raises: described and cleared at
+// once, before the next element is made.
+TEST_F(WebByPassRequestTest, AFailedStoreMakesExactlyTheseJniCalls) {
+    kelstandin::setBypassAnswer(kType, {{KELW("k1"), KELW("v1")}, {KELW("k2"), KELW("v2")}});
+    iJni.failNext(FakeJni::Failable::SetObjectArrayElement, 2);
+
+    ASSERT_NE(request(), nullptr);
+    std::vector<std::string> calls = conversionCalls(3);
+    append(calls, {"FindClass", "ExceptionCheck", "NewObjectArray", "ExceptionCheck"});
+    for (int store = 1; store <= 4; ++store)
+        append(calls, storeCalls(store == 2));
+    EXPECT_EQ(calls, iJni.callNames());
+}
 
 struct RaisedCase : NamedCase {
     std::function<void(FakeJni&)> arm;

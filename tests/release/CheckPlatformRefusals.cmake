@@ -10,7 +10,10 @@ file(REMOVE_RECURSE ${WORK})
 # that must pass the check; a platform's refusal also points to the
 # deploying document), and other settings ('|' between them). Each row's
 # build tree holds a platform (its path has a space): @platform@ has the
-# three headers and libraries, @partial@ two of the headers.
+# three headers and libraries, @partial@ two of the headers. A relative path
+# is given with its type, which CMake keeps as it is; it is taken from the
+# build tree (@sources@ is the source tree from there), and each configure
+# runs in another directory.
 set(libraries "@platform@/lib/KelString.lib|@platform@/lib/KelSupport.lib|@platform@/lib/KelDeploy.lib")
 set(rows
   "our declarations^${SOURCE_DIR}/src/platform^${libraries}^WEBADMIN_PLATFORM_INCLUDE_DIR is .*/src/platform, inside this source tree^"
@@ -20,6 +23,8 @@ set(rows
   "no libraries^@platform@/include^^WEBADMIN_PLATFORM_LIBRARIES is empty^"
   "a library missing^@platform@/include^@platform@/lib/KelString.lib|@platform@/lib/KelGone.lib^WEBADMIN_PLATFORM_LIBRARIES names .*/KelGone.lib, which is not a file^"
   "a directory for a library^@platform@/include^@platform@/lib^WEBADMIN_PLATFORM_LIBRARIES names .*/lib, which is not a file^"
+  "our declarations by a relative path^@sources@/src/platform^${libraries}^WEBADMIN_PLATFORM_INCLUDE_DIR is .*/src/platform, inside this source tree^"
+  "relative paths from the build tree^a platform/include^a platform/lib/KelString.lib|a platform/lib/KelSupport.lib|a platform/lib/KelDeploy.lib^^"
   "a rehearsal by another compiler than clang-cl^@platform@/include^${libraries}^WEBADMIN_RELEASE_REHEARSAL rehearses the release with clang-cl^-DWEBADMIN_RELEASE=ON|-DWEBADMIN_RELEASE_REHEARSAL=ON"
   "a platform that may be the broker's^@platform@/include^${libraries}^^")
 
@@ -39,6 +44,8 @@ foreach(row IN LISTS rows)
 
   string(REPLACE "@platform@" "${build}/a platform" row "${row}")
   string(REPLACE "@partial@" "${build}/partial platform" row "${row}")
+  cmake_path(RELATIVE_PATH SOURCE_DIR BASE_DIRECTORY "${build}" OUTPUT_VARIABLE sources)
+  string(REPLACE "@sources@" "${sources}" row "${row}")
   string(REPLACE "^" ";" fields "${row}")
   list(GET fields 0 name)
   list(GET fields 1 include_dir)
@@ -51,9 +58,9 @@ foreach(row IN LISTS rows)
     string(APPEND refusal ".*docs/deploying-windows.md")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
-                          "-DWEBADMIN_PLATFORM_INCLUDE_DIR=${include_dir}"
+                          "-DWEBADMIN_PLATFORM_INCLUDE_DIR:PATH=${include_dir}"
                           "-DWEBADMIN_PLATFORM_LIBRARIES=${platform_libraries}" ${settings}
-                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+                  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   # CMake wraps a message's lines: compare the words.
   string(REGEX REPLACE "[ \n\t]+" " " said "${output}")
   if(refusal STREQUAL "")

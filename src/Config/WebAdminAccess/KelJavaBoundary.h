@@ -40,9 +40,9 @@ inline const jchar* throwIfNoCharacters(const jchar* characters) {
 }
 
 // Only the pending exception decides, not the call's result. The two policies
-// ask the same question in the two JNI calls their call sequences have always
-// made, which the tests pin: ExceptionOccurred here, after the conversions'
-// JNI calls; ExceptionCheck in describeAndSweep, after the bypass answer's.
+// ask the same question with different JNI calls, each part of its method's
+// call sequence: ExceptionOccurred here, after the conversions' JNI calls;
+// ExceptionCheck in describeAndSweep, after the bypass answer's.
 template <typename Raise>
 void describeClearAndRaise(JNIEnv* env, Raise raise) {
     if (env->ExceptionOccurred() == nullptr)
