@@ -24,6 +24,11 @@ public final class Benchmarks {
     private static final int THREAD_ENTRIES = 10;
     /** The index of 8 threads in THREADS. */
     private static final int EIGHT_THREADS = 3;
+    /**
+     * How many times a thread run whose floors moved is measured again: a noisy minute loses that
+     * run, not the table; the last measurement stands, counted or not.
+     */
+    private static final int THREAD_RETAKES = Integer.getInteger("bench.threadRetakes", 2);
     /** The bridge's own cost that we hold ourselves to: the method over the platform floor. */
     private static final double PLATFORM_TARGET = 1.10;
 
@@ -132,9 +137,16 @@ public final class Benchmarks {
             "",
             "The garbage of one round is collected before the next (`System.gc()` between rounds,"
                 + " untimed) in a young generation of 6 GiB that holds a round, the largest (100,000"
-                + " bypass entries) included, so that no collection falls inside a timed round; glibc's"
-                + " mmap threshold is fixed at 32 MiB (`MALLOC_MMAP_THRESHOLD_`), so that a string of"
-                + " a million units comes from the same allocator in every run.");
+                + " bypass entries) included, so that no collection falls inside a timed round. glibc's"
+                + " allocator is set whole: " + Machine.allocatorSetting() + "; the mmap threshold,"
+                + " so that a string of a million units comes from the heap in every run, and the trim"
+                + " threshold and top pad beside it, since a fixed mmap threshold turns off the"
+                + " dynamic trim threshold and would leave the heap handed back to the kernel after"
+                + " every call and faulted in again on the next.",
+            "",
+            "A thread run whose floors moved is measured again, " + THREAD_RETAKES + " times at"
+                + " most; the last measurement stands, and a run that still moved counts as not"
+                + " measured.");
     }
 
     private void plan() {
@@ -539,7 +551,11 @@ public final class Benchmarks {
             @Override
             public void measure(String load) throws InterruptedException {
                 for (int m = 0; m < methods.size(); m++) {
-                    runsByMethod.get(m).add(threadHarness.throughput(bodies.get(m), THREADS), load);
+                    Runs runs = runsByMethod.get(m);
+                    runs.add(threadHarness.throughput(bodies.get(m), THREADS), load);
+                    for (int retake = 0; retake < THREAD_RETAKES && runs.lastMoved(); retake++) {
+                        runs.retakeLast(threadHarness.throughput(bodies.get(m), THREADS));
+                    }
                 }
             }
 

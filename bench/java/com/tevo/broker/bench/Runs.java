@@ -22,6 +22,8 @@ final class Runs {
     private final int[] floors;
     private final List<double[][]> runs = new ArrayList<>();
     private final List<String> loads = new ArrayList<>();
+    /** How many times each run was measured again because its floors moved. */
+    private final List<Integer> retakes = new ArrayList<>();
 
     /** Runs whose variants at {@code floors} must hold still. */
     Runs(int... floors) { this.floors = floors; }
@@ -29,6 +31,17 @@ final class Runs {
     void add(double[][] valuesByVariant, String load) {
         runs.add(valuesByVariant);
         loads.add(load);
+        retakes.add(0);
+    }
+
+    /** Whether the last run added moved, so that it does not count. */
+    boolean lastMoved() { return !counts(runs.size() - 1); }
+
+    /** The last run, measured again, in place of the one whose floors moved. */
+    void retakeLast(double[][] valuesByVariant) {
+        int last = runs.size() - 1;
+        runs.set(last, valuesByVariant);
+        retakes.set(last, retakes.get(last) + 1);
     }
 
     /** The largest movement of any floor between the phases of one run. */
@@ -75,7 +88,10 @@ final class Runs {
     String movements() {
         List<String> cells = new ArrayList<>();
         for (int run = 0; run < runs.size(); run++) {
-            cells.add(String.format("%.0f%%%s", 100 * movement(run),
+            String retaken = retakes.get(run) == 0
+                ? ""
+                : String.format(" (measured %d times)", retakes.get(run) + 1);
+            cells.add(String.format("%.0f%%%s%s", 100 * movement(run), retaken,
                 counts(run) ? "" : " (floors moved: not counted)"));
         }
         return String.join(", ", cells);
