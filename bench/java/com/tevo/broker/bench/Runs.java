@@ -79,6 +79,13 @@ final class Runs {
     /** Round-by-round ratios of one variant to another in the runs that count; null when none. */
     Summary ratio(int variant, int reference) { return pooled(variant, reference); }
 
+    int size() { return runs.size(); }
+
+    /** The median of a variant's rounds in one run; null when that run does not count. */
+    Double medianIn(int run, int variant) {
+        return counts(run) ? Summary.of(runs.get(run)[variant]).median : null;
+    }
+
     /** The median round-by-round ratio of one run; null when that run does not count. */
     Summary ratioIn(int run, int variant, int reference) {
         return counts(run) ? Summary.of(ratios(run, variant, reference)) : null;
