@@ -2,25 +2,31 @@
 // WebAdminBrokerProxy's four. EmptyFloor does nothing at all, the cost of a
 // JNI call alone. JvmLimitFloor makes only the JNI calls that the JVM itself
 // requires (GetStringLength and GetStringRegion, the result's calls, no test
-// for exceptions). JniFloor makes exactly the JNI calls that each method must
-// make and nothing else: for each string argument GetStringChars,
-// GetStringLength and ReleaseStringChars; for each result string NewString
-// followed by the exception test the method must make; for the bypass array
-// FindClass, NewObjectArray and SetObjectArrayElement with their sweeps.
-// PhysicalFloor makes the same JNI calls and, besides, the string operations
-// that the platform's interfaces force on the method: each argument converted
-// to a KelWstring, the strings that the platform calls take, by value or by
-// reference, each made once, the answers' strings (the role value holding its
-// answer, the answer map's nodes), the result's units read for NewString, and
-// every destruction; it asks no security manager, initialisation data or
-// cache. PlatformFloor does the physical floor's work with the platform's own
-// calls, those of the method, with its arguments: the method's distance from
-// it is the library's own cost.
+// for exceptions) and allocates nothing of its own. JniFloor makes exactly the
+// JNI calls that each method must make, in the method's order, and nothing
+// else: for each string argument GetStringChars, GetStringLength and
+// ReleaseStringChars; for the role NewString alone; for the bypass array
+// FindClass, NewObjectArray, and for each element NewString with the test for
+// an exception that the method makes after it, SetObjectArrayElement and its
+// sweep. PhysicalFloor makes the same JNI calls and, besides, the string
+// operations that the platform's interfaces force on the method: each argument
+// converted to a KelWstring (an optional one held as an empty string that is
+// given the conversion by assignment), the strings that the platform calls
+// take, by value or by reference, each made once, the answers' strings (the
+// role value holding its answer, the generic role's copy of the user name, the
+// answer map's nodes), the result's units read for NewString, and every
+// destruction; it asks no security manager, initialisation data or cache.
+// PlatformFloor makes the method's JNI and platform calls and string
+// operations, with its arguments, in its order (tests/instructions/
+// FloorCallsTest.cpp compares them): the method's distance from it is the
+// library's own cost.
 #include "com_tevo_broker_bench_EmptyFloor.h"
 #include "com_tevo_broker_bench_JniFloor.h"
 #include "com_tevo_broker_bench_JvmLimitFloor.h"
 #include "com_tevo_broker_bench_PhysicalFloor.h"
 #include "com_tevo_broker_bench_PlatformFloor.h"
+
+#include "KelBenchFloors.h"
 
 #include "KelDeploy.h"
 #include "KelSupport.h"
@@ -36,8 +42,8 @@
 
 namespace {
 
-typedef std::basic_string<jchar> Units;
-typedef std::vector<std::pair<Units, Units>> Pairs;
+using kelbench::Pairs;
+using kelbench::Units;
 
 // The answers that the bypass floor turns into a String[]: the pairs scripted
 // for the stand-in, in ascending key order, so that the floor makes the very
@@ -57,18 +63,17 @@ Units unitsOf(JNIEnv* env, jstring text) {
     return units;
 }
 
-// Like the answer map: one value per key, the last given, in key order.
-Pairs inKeyOrder(JNIEnv* env, jobjectArray flatPairs) {
-    std::map<Units, Units> ordered;
+Pairs pairsOf(JNIEnv* env, jobjectArray flatPairs) {
+    Pairs pairs;
     const jsize length = env->GetArrayLength(flatPairs);
     for (jsize i = 0; i + 1 < length; i += 2) {
         const auto key = static_cast<jstring>(env->GetObjectArrayElement(flatPairs, i));
         const auto value = static_cast<jstring>(env->GetObjectArrayElement(flatPairs, i + 1));
-        ordered[unitsOf(env, key)] = unitsOf(env, value);
+        pairs.emplace_back(unitsOf(env, key), unitsOf(env, value));
         env->DeleteLocalRef(key);
         env->DeleteLocalRef(value);
     }
-    return Pairs(ordered.begin(), ordered.end());
+    return pairs;
 }
 
 void touchString(JNIEnv* env, jstring text) {
@@ -136,8 +141,11 @@ KelWstring converted(JNIEnv* env, jstring text) {
     return units;
 }
 
-KelWstring convertedOptional(JNIEnv* env, jstring text) {
-    return text != nullptr ? converted(env, text) : KelWstring();
+// The method's contract for an optional argument: an empty string, given the
+// converted one by assignment when the argument is not null.
+void assignOptional(JNIEnv* env, jstring text, KelWstring& into) {
+    if (text != nullptr)
+        into = converted(env, text);
 }
 
 // The platform calls, reached through pointers that the compiler cannot see
@@ -160,7 +168,8 @@ void (*volatile gBypassRequest)(KelWstring, KelWstring, std::map<KelWstring, Kel
 // reference, so one key and one empty string serve both. The role value is
 // made holding the answer, the cheapest way it can receive it: the user's own
 // role (the benchmarks script roles of the user name's length) or the generic
-// role "*". The result is made from the user name's units.
+// role "*", which then takes a copy of the user name. The result is made from
+// the role's units.
 jstring physicalRole(JNIEnv* env, jstring jData, jstring jUserName, bool generic) {
     const KelWstring userName = converted(env, jUserName);
     const KelWstring data = converted(env, jData);
@@ -168,13 +177,23 @@ jstring physicalRole(JNIEnv* env, jstring jData, jstring jUserName, bool generic
     const KelWstring empty(static_cast<const KelWchar*>(nullptr));
     KelWstring role = generic ? KelWstring(KELW("*")) : userName;
     gUserLookup(userName, key, role, empty);
-    if (generic)
+    if (generic) {
         gUserLookup(KelWstring(KELW("*")), key, role, empty);
-    const UnitsSpan result = spanOf(userName);
+        role = userName;
+    }
+    const UnitsSpan result = spanOf(role);
     return env->NewString(result.units, result.length);
 }
 
 }  // namespace
+
+// Like the answer map: one value per key, the last given, in key order.
+void kelbench::keepAnswer(int type, const Pairs& pairs) {
+    std::map<Units, Units> ordered;
+    for (const auto& pair : pairs)
+        ordered[pair.first] = pair.second;
+    gAnswers[type] = Pairs(ordered.begin(), ordered.end());
+}
 
 JNIEXPORT jstring JNICALL Java_com_tevo_broker_bench_EmptyFloor_getWebUserRole(JNIEnv*, jobject,
                                                                                jstring, jstring) {
@@ -199,21 +218,23 @@ JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_bench_EmptyFloor__1processWe
 JNIEXPORT void JNICALL Java_com_tevo_broker_bench_JniFloor_keepAnswer(JNIEnv* env, jclass,
                                                                       jint type,
                                                                       jobjectArray flatPairs) {
-    gAnswers[type] = inKeyOrder(env, flatPairs);
+    kelbench::keepAnswer(type, pairsOf(env, flatPairs));
 }
 
-// The result is made from the user name's units, held until it is made: the
-// benchmarks script roles of the user name's length, so this NewString copies
-// as much as the method's.
+// The method's JNI calls in its order: the user name's characters are given
+// back before the data's are asked for, so the result is made from a copy of
+// the user name's units kept in a buffer that is reused from call to call, as
+// the method makes its role from a copy. The benchmarks script roles of the
+// user name's length, so this NewString copies as much as the method's.
 JNIEXPORT jstring JNICALL Java_com_tevo_broker_bench_JniFloor_getWebUserRole(JNIEnv* env, jobject,
                                                                              jstring data,
                                                                              jstring userName) {
+    thread_local Units user;
     const jchar* chars = env->GetStringChars(userName, nullptr);
-    const jsize length = env->GetStringLength(userName);
-    touchString(env, data);
-    const jstring result = env->NewString(chars, length);
+    user.assign(chars, static_cast<std::size_t>(env->GetStringLength(userName)));
     env->ReleaseStringChars(userName, chars);
-    return result;
+    touchString(env, data);
+    return env->NewString(user.data(), static_cast<jsize>(user.size()));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_tevo_broker_bench_JniFloor__1isBrokerEGReadAuthorized(
@@ -253,8 +274,10 @@ JNIEXPORT jboolean JNICALL Java_com_tevo_broker_bench_PhysicalFloor__1isBrokerEG
     JNIEnv* env, jobject, jstring jFirst, jstring jSecond, jstring jThird, jstring jFourth) {
     const KelWstring first = converted(env, jFirst);
     const KelWstring second = converted(env, jSecond);
-    const KelWstring third = convertedOptional(env, jThird);
-    const KelWstring fourth = convertedOptional(env, jFourth);
+    KelWstring third;
+    KelWstring fourth;
+    assignOptional(env, jThird, third);
+    assignOptional(env, jFourth, fourth);
     gSecurityManagerQuery(first, second, third, fourth);
     return JNI_TRUE;
 }
@@ -273,7 +296,8 @@ JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_bench_PhysicalFloor__1proces
     JNIEnv* env, jobject, jint type, jstring jFirst, jstring jSecond, jstring jThird) {
     const KelWstring first = converted(env, jFirst);
     const KelWstring second = converted(env, jSecond);
-    const KelWstring third = convertedOptional(env, jThird);
+    KelWstring third;
+    assignOptional(env, jThird, third);
     std::map<KelWstring, KelWstring> answer;
     gBypassRequest(first, second, answer, third);
     for (const auto& entry : answerOf(type)) {
@@ -295,8 +319,10 @@ JNIEXPORT jboolean JNICALL Java_com_tevo_broker_bench_PlatformFloor__1isBrokerEG
     JNIEnv* env, jobject, jstring jFirst, jstring jSecond, jstring jThird, jstring jFourth) {
     const KelWstring first = converted(env, jFirst);
     const KelWstring second = converted(env, jSecond);
-    const KelWstring third = convertedOptional(env, jThird);
-    const KelWstring fourth = convertedOptional(env, jFourth);
+    KelWstring third;
+    KelWstring fourth;
+    assignOptional(env, jThird, third);
+    assignOptional(env, jFourth, fourth);
     return KelDeployManagerSecurityManager::instance()->isBrokerEGReadAuthorized(first, second,
                                                                                  third, fourth)
                ? JNI_TRUE
@@ -314,9 +340,11 @@ JNIEXPORT jboolean JNICALL Java_com_tevo_broker_bench_PlatformFloor__1isDataCapt
 }
 
 // The user's lookup, then the generic entry's when it gives none; the role
-// "*" answers the user's name, no role the empty string. Each lookup is given
-// its own key "role" and empty string, made for it and released after it, as
-// the method must give them.
+// "*" takes a copy of the user's name, no role answers the empty string. Each
+// lookup is given its own key "role" and empty string, made for it and
+// released after it, as the method must give them. The method makes no test
+// for an exception after its NewString: the result, null or not, goes back as
+// it is.
 JNIEXPORT jstring JNICALL Java_com_tevo_broker_bench_PlatformFloor_getWebUserRole(
     JNIEnv* env, jobject, jstring jData, jstring jUserName) {
     const KelWstring userName = converted(env, jUserName);
@@ -331,15 +359,18 @@ JNIEXPORT jstring JNICALL Java_com_tevo_broker_bench_PlatformFloor_getWebUserRol
             KelWstring(KELW("*")), KelWstring(KELW("role")), role, false, KelWstring(none));
     if (!found)
         return env->NewStringUTF("");
-    const UnitsSpan result = spanOf(role.equals(KELW("*")) ? userName : role);
-    return newAnswerString(env, result);
+    if (role.equals(KELW("*")))
+        role = userName;
+    const UnitsSpan result = spanOf(role);
+    return env->NewString(result.units, result.length);
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_bench_PlatformFloor__1processWebByPassRequest(
     JNIEnv* env, jobject, jint type, jstring jFirst, jstring jSecond, jstring jThird) {
     const KelWstring first = converted(env, jFirst);
     const KelWstring second = converted(env, jSecond);
-    const KelWstring third = convertedOptional(env, jThird);
+    KelWstring third;
+    assignOptional(env, jThird, third);
     std::map<KelWstring, KelWstring> answer;
     KelDeployManagerCache::getKelDeployManagerCache()->processWebByPassRequest(
         static_cast<KelDeployManagerCache::webBypassRequestType>(type), first, second, answer,
@@ -351,11 +382,34 @@ JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_bench_PlatformFloor__1proces
 
 namespace {
 
-// The units copied out with GetStringRegion, which holds nothing to give back.
-std::vector<jchar> regionOf(JNIEnv* env, jstring text) {
-    std::vector<jchar> units(static_cast<std::size_t>(env->GetStringLength(text)));
-    env->GetStringRegion(text, 0, static_cast<jsize>(units.size()), units.data());
-    return units;
+// Where GetStringRegion copies the units, which holds nothing to give back and
+// allocates nothing per call: a string that fits is copied to the stack, a
+// longer one to a buffer of the thread's that only grows, so the floor's cost
+// is the JVM's alone once the longest string has been seen.
+constexpr jsize kStackUnits = 4096;
+
+struct Region {
+    jchar onStack[kStackUnits];
+    const jchar* units;
+    jsize length;
+};
+
+void copyRegion(JNIEnv* env, jstring text, Region& region) {
+    region.length = env->GetStringLength(text);
+    jchar* into = region.onStack;
+    if (region.length > kStackUnits) {
+        thread_local std::vector<jchar> longer;
+        if (longer.size() < static_cast<std::size_t>(region.length))
+            longer.resize(static_cast<std::size_t>(region.length));
+        into = longer.data();
+    }
+    env->GetStringRegion(text, 0, region.length, into);
+    region.units = into;
+}
+
+void regionOf(JNIEnv* env, jstring text) {
+    Region region;
+    copyRegion(env, text, region);
 }
 
 void regionOfOptional(JNIEnv* env, jstring text) {
@@ -384,8 +438,9 @@ JNIEXPORT jboolean JNICALL Java_com_tevo_broker_bench_JvmLimitFloor__1isDataCapt
 JNIEXPORT jstring JNICALL Java_com_tevo_broker_bench_JvmLimitFloor_getWebUserRole(
     JNIEnv* env, jobject, jstring data, jstring userName) {
     regionOf(env, data);
-    const std::vector<jchar> user = regionOf(env, userName);
-    return env->NewString(user.data(), static_cast<jsize>(user.size()));
+    Region user;
+    copyRegion(env, userName, user);
+    return env->NewString(user.units, user.length);
 }
 
 // The same String[] as the JNI floor's, without a test for exceptions.

@@ -2,21 +2,29 @@
 // the fake JNIEnv, every call with the same arguments and the same scripted
 // answer, for callgrind to count: count-instructions runs it twice, with two
 // counts, so that what the first call alone does (the platform's singletons
-// made, the fake's first allocations) cancels out. At the end it prints the
-// allocations that the library's own code made, in number and bytes.
+// made, the fake's first allocations) cancels out. With
+// WEBADMIN_COUNT_ALLOCATIONS=1 in its environment it prints at the end the
+// allocations made for the library, in number and bytes: its own code's, and
+// those the string library makes when the library's code calls it (a
+// conversion, a copy for a call by value), which are the library's as much.
+// Telling them needs a walk of the stack at each allocation, so the walk is
+// made only then, never under callgrind.
 //
 //   webadmin_call_loop METHOD PATH GATE CALLS
-//     METHOD PATH  eg-read granted|refused|granted-without-user
-//                  datacapture-read granted|refused
-//                  role own|generic|none
-//                  bypass none|one|many|many-with-third
+//     METHOD PATH  eg-read granted|refused|granted-without-user|granted-long
+//                  datacapture-read granted|refused|granted-long
+//                  role own|generic|none|generic-long
+//                  bypass none|one|many|many-with-third|many-long
 //     GATE         open or closed: the trace gate during the calls
+// A path ending in -long takes strings of 1,000 units (bypass: and an answer
+// of 1,000 entries), so that a cost that grows with them shows.
 #include "FakeJni.h"
 #include "KelStandinControl.h"
 #include "KelSupport.h"
 #include "NativeMethods.h"
 
 #include <link.h>
+#include <unwind.h>
 
 #include <atomic>
 #include <cstdint>
@@ -38,31 +46,74 @@ using kelstandin::Units;
 std::atomic<long> gBridgeAllocations{0};
 std::atomic<long> gBridgeBytes{0};
 
-// The library's code, found once before the calls: every allocation is
-// checked against it, so the check is two comparisons.
-std::uintptr_t gLibraryStart = 0;
-std::uintptr_t gLibraryEnd = 0;
+// The code of a shared object, found once before the calls.
+struct Code {
+    const char* name;
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
 
-int findTheLibrary(dl_phdr_info* info, std::size_t, void*) {
-    if (info->dlpi_name == nullptr || std::strstr(info->dlpi_name, "libWebAdminAccess") == nullptr)
+    bool holds(std::uintptr_t address) const { return address >= start && address < end; }
+};
+
+Code gLibrary{"libWebAdminAccess"};
+Code gStrings{"libKelString"};
+bool gCounting = false;
+
+int findCode(dl_phdr_info* info, std::size_t, void* wanted) {
+    Code& code = *static_cast<Code*>(wanted);
+    // The program itself comes first, with an empty name.
+    const bool wantsProgram = code.name[0] == '\0';
+    if (info->dlpi_name == nullptr ||
+        (wantsProgram ? info->dlpi_name[0] != '\0'
+                      : std::strstr(info->dlpi_name, code.name) == nullptr))
         return 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
         if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0) {
-            gLibraryStart = info->dlpi_addr + segment.p_vaddr;
-            gLibraryEnd = gLibraryStart + segment.p_memsz;
+            code.start = info->dlpi_addr + segment.p_vaddr;
+            code.end = code.start + segment.p_memsz;
         }
     }
     return 1;
 }
 
-bool inTheLibrary(void* address) {
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    return at >= gLibraryStart && at < gLibraryEnd;
+// The walk from an allocation in the string library outwards: to the frame of
+// the string library's code that called operator new, past the string
+// library's frames, to the first frame of other code, which asked for the
+// string.
+struct Walk {
+    std::uintptr_t allocatorsCaller;
+    bool reached = false;
+    bool forTheLibrary = false;
+};
+
+_Unwind_Reason_Code step(_Unwind_Context* context, void* state) {
+    Walk& walk = *static_cast<Walk*>(state);
+    const std::uintptr_t at = _Unwind_GetIP(context);
+    if (!walk.reached) {
+        walk.reached = at == walk.allocatorsCaller;
+        return _URC_NO_REASON;
+    }
+    if (gStrings.holds(at - 1))
+        return _URC_NO_REASON;
+    walk.forTheLibrary = gLibrary.holds(at - 1);
+    return _URC_END_OF_STACK;
+}
+
+// The library's own code asked for it, or the string library on its behalf.
+bool madeForTheLibrary(void* caller) {
+    const auto at = reinterpret_cast<std::uintptr_t>(caller);
+    if (gLibrary.holds(at - 1))
+        return true;
+    if (!gStrings.holds(at - 1))
+        return false;
+    Walk walk{at};
+    _Unwind_Backtrace(step, &walk);
+    return walk.forTheLibrary;
 }
 
 void* allocate(std::size_t size, void* caller) {
-    if (inTheLibrary(caller)) {
+    if (gCounting && madeForTheLibrary(caller)) {
         gBridgeAllocations.fetch_add(1);
         gBridgeBytes.fetch_add(static_cast<long>(size));
     }
@@ -73,8 +124,8 @@ void* allocate(std::size_t size, void* caller) {
 
 }  // namespace
 
-// Every allocation of the process comes here; the caller's address tells
-// whose code asked for it.
+// Every allocation of the process comes here; the caller's address, and the
+// stack above it, tell whose code asked for it.
 void* operator new(std::size_t size) {
     return allocate(size, __builtin_return_address(0));
 }
@@ -110,6 +161,22 @@ const Units kGroup = kelstandin::fromUtf8("payments-execution-group");
 const Units kUser = kelstandin::fromUtf8("alice.administrator");
 const Units kRole = kelstandin::fromUtf8("administrator");
 const Units kSection = kelstandin::fromUtf8("webusers.production");
+
+// The same, padded to 1,000 units. The JVM's loop pads them alike.
+constexpr std::size_t kLongUnits = 1000;
+
+Units padded(const Units& units) {
+    Units longer = units;
+    longer.resize(kLongUnits, static_cast<KelWchar>('-'));
+    return longer;
+}
+
+const Units kLongBroker = padded(kBroker);
+const Units kLongGroup = padded(kGroup);
+const Units kLongUser = padded(kUser);
+const Units kLongRole = padded(kRole);
+const Units kLongSection = padded(kSection);
+constexpr int kLongAnswer = 1000;
 
 // A path: its scripted platform, its arguments (null for a Java null) and
 // the answer every call must give.
@@ -164,6 +231,24 @@ void bypassMany() {
     bypassEntries(10);
 }
 
+void grantLongQuery() {
+    kelstandin::grantBrokerEGRead(kLongBroker, kLongGroup, kLongUser, kLongRole);
+}
+
+void grantLongResource() {
+    kelstandin::grantDataCaptureRead(kLongGroup);
+}
+
+// The generic role maps the user to himself: the answer is a copy of the user name.
+void genericRoleOfLongUser() {
+    kelstandin::setUserValue(kLongSection, kelstandin::fromUtf8("*"), kelstandin::fromUtf8("role"),
+                             kelstandin::fromUtf8("*"));
+}
+
+void bypassLong() {
+    bypassEntries(kLongAnswer);
+}
+
 const Path kPaths[] = {
     {"eg-read",
      "granted",
@@ -213,6 +298,34 @@ const Path kPaths[] = {
      {&kBroker, &kGroup, &kUser},
      true,
      20},
+    {"eg-read",
+     "granted-long",
+     Method::BrokerEGRead,
+     grantLongQuery,
+     {&kLongBroker, &kLongGroup, &kLongUser, &kLongRole},
+     true,
+     0},
+    {"datacapture-read",
+     "granted-long",
+     Method::DataCaptureRead,
+     grantLongResource,
+     {&kLongGroup},
+     true,
+     0},
+    {"role",
+     "generic-long",
+     Method::WebUserRole,
+     genericRoleOfLongUser,
+     {&kLongSection, &kLongUser},
+     true,
+     0},
+    {"bypass",
+     "many-long",
+     Method::WebByPassRequest,
+     bypassLong,
+     {&kLongBroker, &kLongGroup, &kLongUser},
+     true,
+     2 * kLongAnswer},
 };
 
 const Path* pathNamed(const char* method, const char* name) {
@@ -258,11 +371,16 @@ int main(int argc, char** argv) {
         calls < 0)
         return usage();
 
-    dl_iterate_phdr(findTheLibrary, nullptr);
-    if (gLibraryEnd == 0) {
-        std::fprintf(stderr, "webadmin_call_loop: the library's code is not loaded\n");
+    dl_iterate_phdr(findCode, &gLibrary);
+    dl_iterate_phdr(findCode, &gStrings);
+    if (gLibrary.end == 0 || gStrings.end == 0) {
+        std::fprintf(stderr,
+                     "webadmin_call_loop: the library's or the string library's code is"
+                     " not loaded\n");
         return 1;
     }
+    const char* const counting = std::getenv("WEBADMIN_COUNT_ALLOCATIONS");
+    gCounting = counting != nullptr && std::strcmp(counting, "1") == 0;
     // Records are written, as a broker writes them, where nobody keeps them.
     kelstandin::setSink(kelstandin::Sink::File, "/dev/null");
     kelstandin::setLogFilter(open ? KelLog::kTrace : KelLog::kWarning);
@@ -281,7 +399,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("bridge allocations %ld bytes %ld\n", gBridgeAllocations.load(),
-                gBridgeBytes.load());
+    if (gCounting)
+        std::printf("bridge allocations %ld bytes %ld\n", gBridgeAllocations.load(),
+                    gBridgeBytes.load());
     return 0;
 }

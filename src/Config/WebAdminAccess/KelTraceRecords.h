@@ -11,8 +11,12 @@
 //
 // A fast record ends with the end marker; a TraceItem takes none. The token is
 // 0 when the gate was closed at the entry, and the later records carry it so.
+// Each helper is the gate's test, inlined where it is called; the record
+// behind it is built out of line, on the cold path (KelColdPath.h), so that a
+// record behind a closed gate costs one load and one branch.
 #pragma once
 
+#include "KelColdPath.h"
 #include "KelRules.h"
 #include "KelSupport.h"
 
@@ -55,10 +59,12 @@ inline void writeExitCall(const char* traceName, int token) {
         KelLog::writeExit(traceName, token);
 }
 
+// ---- the records, built behind an open gate ----
+
 template <typename... Inserts>
-int writeEntryRecord(const char* traceName, const Inserts&... inserts) {
+KEL_COLD_PATH int writeOpenEntryRecord(const char* traceName, const Inserts&... inserts) {
     int token = 0;
-    if (traceGateOpen()) {
+    {
         KelLog::FastEntryItem item(traceName, &token, true);
         (item << ... << inserts) << kEndMarker;
     }
@@ -66,27 +72,47 @@ int writeEntryRecord(const char* traceName, const Inserts&... inserts) {
 }
 
 template <typename... Inserts>
-void writeTraceRecord(const char* traceName, int token, const Inserts&... inserts) {
-    if (traceGateOpen()) {
-        KelLog::FastTraceItem item(traceName, token, true);
-        (item << ... << inserts) << kEndMarker;
-    }
+KEL_COLD_PATH void writeOpenTraceRecord(const char* traceName, int token,
+                                        const Inserts&... inserts) {
+    KelLog::FastTraceItem item(traceName, token, true);
+    (item << ... << inserts) << kEndMarker;
 }
 
 template <typename Result>
-void writeExitRecord(const char* traceName, int token, const Result& result) {
-    if (traceGateOpen()) {
-        KelLog::FastExitItem item(traceName, token, true);
-        item << result << kEndMarker;
-    }
+KEL_COLD_PATH void writeOpenExitRecord(const char* traceName, int token, const Result& result) {
+    KelLog::FastExitItem item(traceName, token, true);
+    item << result << kEndMarker;
 }
 
 template <typename... Inserts>
-void writeTraceItem(const char* traceName, int token, const Inserts&... inserts) {
-    if (traceGateOpen()) {
-        KelLog::TraceItem item(traceName, token);
-        (item << ... << inserts);
-    }
+KEL_COLD_PATH void writeOpenTraceItem(const char* traceName, int token, const Inserts&... inserts) {
+    KelLog::TraceItem item(traceName, token);
+    (item << ... << inserts);
+}
+
+// ---- the gate's tests ----
+
+template <typename... Inserts>
+inline int writeEntryRecord(const char* traceName, const Inserts&... inserts) {
+    return traceGateOpen() ? writeOpenEntryRecord(traceName, inserts...) : 0;
+}
+
+template <typename... Inserts>
+inline void writeTraceRecord(const char* traceName, int token, const Inserts&... inserts) {
+    if (traceGateOpen())
+        writeOpenTraceRecord(traceName, token, inserts...);
+}
+
+template <typename Result>
+inline void writeExitRecord(const char* traceName, int token, const Result& result) {
+    if (traceGateOpen())
+        writeOpenExitRecord(traceName, token, result);
+}
+
+template <typename... Inserts>
+inline void writeTraceItem(const char* traceName, int token, const Inserts&... inserts) {
+    if (traceGateOpen())
+        writeOpenTraceItem(traceName, token, inserts...);
 }
 
 }  // namespace kelbridge

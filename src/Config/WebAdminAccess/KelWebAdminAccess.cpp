@@ -13,6 +13,7 @@
 // failure message could say is KelFailureMessage's to know.
 #include "com_tevo_broker_config_webadmin_WebAdminBrokerProxy.h"
 
+#include "KelColdPath.h"
 #include "KelJavaBoundary.h"
 #include "KelScopedStringChars.h"
 #include "KelTraceRecords.h"
@@ -114,8 +115,9 @@ KelWstring javaStringToKelWstring(JNIEnv* env, jstring text) {
 }
 
 // Writes the raise trace record and throws the KelRecoverableException of a
-// failed NewString; the file and line go identically into every part of the report.
-[[noreturn]] void raiseNewStringFailed(const char* file, int line, int token) {
+// failed NewString; the file and line go identically into every part of the
+// report. Cold: every conversion that succeeds skips it.
+[[noreturn]] KEL_COLD_PATH void raiseNewStringFailed(const char* file, int line, int token) {
     writeTraceItem(kToJavaString, token, "Throwing exception", file, line,
                    KEL_MESSAGE_TEXT(KEL_MESSAGE_NEW_STRING_FAILED) "L", "NewString() failed");
     KelExceptionDetails details(file, line, kToJavaString, KelLog::iDefaultLogSource,

@@ -24,6 +24,11 @@ public final class Benchmarks {
     private static final int THREAD_ENTRIES = 10;
     /** The index of 8 threads in THREADS. */
     private static final int EIGHT_THREADS = 3;
+    /**
+     * How many times a thread run whose floors moved is measured again: a noisy minute loses that
+     * run, not the table; the last measurement stands, counted or not.
+     */
+    private static final int THREAD_RETAKES = Integer.getInteger("bench.threadRetakes", 2);
     /** The bridge's own cost that we hold ourselves to: the method over the platform floor. */
     private static final double PLATFORM_TARGET = 1.10;
 
@@ -109,12 +114,16 @@ public final class Benchmarks {
         return String.join("\n",
             "The floors, in order: (a) an empty native method of the same Java signature; (j) the"
                 + " JVM's own limit, only the JNI calls the JVM requires (`GetStringLength` and"
-                + " `GetStringRegion`, the result's calls, no exception tests); (b) exactly the JNI"
-                + " calls that the method must make; (e) those and the platform string operations"
+                + " `GetStringRegion`, the result's calls, no exception tests) and no allocation of its"
+                + " own; (b) exactly the JNI calls that the method must make, in its order; (e) those"
+                + " and the platform string operations"
                 + " that the interfaces force (each argument converted to a `KelWstring`, the"
                 + " strings the platform calls take, the answers' strings, every destruction), with"
                 + " no platform call; (d), the platform floor, (b) and the conversions with the very"
-                + " platform calls of the method and its arguments, the stand-ins answering, and"
+                + " platform calls of the method and its arguments and every string operation of its"
+                + " contract (an optional argument's empty string and its assignment, the generic"
+                + " role's copy), checked call for call against the method by `FloorCallsTest`, the"
+                + " stand-ins answering, and"
                 + " nothing of the library's own (no trace gate, no records, no boundary): the"
                 + " method over (d) is the library's own cost. (c) computes the same answer in plain"
                 + " Java. \"Method\" is the library with the stand-ins answering from trivial"
@@ -132,9 +141,16 @@ public final class Benchmarks {
             "",
             "The garbage of one round is collected before the next (`System.gc()` between rounds,"
                 + " untimed) in a young generation of 6 GiB that holds a round, the largest (100,000"
-                + " bypass entries) included, so that no collection falls inside a timed round; glibc's"
-                + " mmap threshold is fixed at 32 MiB (`MALLOC_MMAP_THRESHOLD_`), so that a string of"
-                + " a million units comes from the same allocator in every run.");
+                + " bypass entries) included, so that no collection falls inside a timed round. glibc's"
+                + " allocator is set whole: " + Machine.allocatorSetting() + "; the mmap threshold,"
+                + " so that a string of a million units comes from the heap in every run, and the trim"
+                + " threshold and top pad beside it, since a fixed mmap threshold turns off the"
+                + " dynamic trim threshold and would leave the heap handed back to the kernel after"
+                + " every call and faulted in again on the next.",
+            "",
+            "A thread run whose floors moved is measured again, " + THREAD_RETAKES + " times at"
+                + " most; the last measurement stands, and a run that still moved counts as not"
+                + " measured.");
     }
 
     private void plan() {
@@ -288,12 +304,12 @@ public final class Benchmarks {
         return perItem == null ? "—" : String.format(format, perItem);
     }
 
-    private static void linearTarget(Report report, String what, Double last, Double before) {
-        if (last == null || before == null) {
-            report.target(what, (Summary) null, 1.5, true);
-        } else {
-            report.target(what, last / before, 1.5, true);
-        }
+    private static Double quotient(Double last, Double before) {
+        return last == null || before == null ? null : last / before;
+    }
+
+    private static Double perItem(Double row, Double first, int items) {
+        return row == null || first == null ? null : (row - first) / items;
     }
 
     /**
@@ -359,6 +375,14 @@ public final class Benchmarks {
                 }
                 report.note(first.conditions());
                 Plots.Figure figure = entriesFigure(rows);
+                List<Double> methodSlopeByRun = new ArrayList<>();
+                for (int run = 0; run < first.size(); run++) {
+                    Double[] times = new Double[ENTRIES.length - 1];
+                    for (int i = 1; i < ENTRIES.length; i++) {
+                        times[i - 1] = rows.get(i).runs.medianIn(run, 2);
+                    }
+                    methodSlopeByRun.add(slope(figure.x, times, first.medianIn(run, 2)));
+                }
                 List<String> slopes = new ArrayList<>();
                 Double methodSlope = null;
                 for (int series = 0; series < figure.series.size(); series++) {
@@ -373,9 +397,9 @@ public final class Benchmarks {
                     + " linear): " + String.join("; ", slopes) + ".");
                 report.note(plots.draw(figure));
                 report.target("bypass: slope of the entries' cost, n = 10 to 100,000, at least",
-                    methodSlope, 0.9, false);
+                    methodSlope, methodSlopeByRun, 0.9, false);
                 report.target("bypass: slope of the entries' cost, n = 10 to 100,000, at most",
-                    methodSlope, 1.1, true);
+                    methodSlope, methodSlopeByRun, 1.1, true);
             }
         };
     }
@@ -505,8 +529,16 @@ public final class Benchmarks {
                 i == 0 ? "" : cost(methodPerUnit[i], "%.3f"), runs.movements());
         }
         int last = UNITS.length - 1;
-        linearTarget(report, method + ": per-unit cost at 1,000,000 ÷ at 4,096 (linear)",
-            methodPerUnit[last], methodPerUnit[last - 1]);
+        List<Double> byRun = new ArrayList<>();
+        for (int run = 0; run < shortest.size(); run++) {
+            Double atShortest = shortest.medianIn(run, 2);
+            byRun.add(quotient(
+                perItem(rows.get(last).runs.medianIn(run, 2), atShortest, UNITS[last] - UNITS[0]),
+                perItem(rows.get(last - 1).runs.medianIn(run, 2), atShortest,
+                    UNITS[last - 1] - UNITS[0])));
+        }
+        report.target(method + ": per-unit cost at 1,000,000 ÷ at 4,096 (linear)",
+            quotient(methodPerUnit[last], methodPerUnit[last - 1]), byRun, 1.5, true);
     }
 
     private Section threads() {
@@ -539,7 +571,11 @@ public final class Benchmarks {
             @Override
             public void measure(String load) throws InterruptedException {
                 for (int m = 0; m < methods.size(); m++) {
-                    runsByMethod.get(m).add(threadHarness.throughput(bodies.get(m), THREADS), load);
+                    Runs runs = runsByMethod.get(m);
+                    runs.add(threadHarness.throughput(bodies.get(m), THREADS), load);
+                    for (int retake = 0; retake < THREAD_RETAKES && runs.lastMoved(); retake++) {
+                        runs.retakeLast(threadHarness.throughput(bodies.get(m), THREADS));
+                    }
                 }
             }
 

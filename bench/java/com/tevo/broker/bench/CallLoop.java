@@ -18,8 +18,22 @@ public final class CallLoop {
     private static final String USER = "alice.administrator";
     private static final String ROLE = "administrator";
     private static final String SECTION = "webusers.production";
+    /**
+     * The paths ending in -long: strings of 1,000 units, padded as the native harness pads them.
+     */
+    private static final int LONG_UNITS = 1_000;
+    private static final int LONG_ANSWER = 1_000;
+    private static final String LONG_BROKER = padded(BROKER);
+    private static final String LONG_GROUP = padded(GROUP);
+    private static final String LONG_USER = padded(USER);
+    private static final String LONG_ROLE = padded(ROLE);
+    private static final String LONG_SECTION = padded(SECTION);
 
     private CallLoop() {}
+
+    private static String padded(String text) {
+        return text + "-".repeat(LONG_UNITS - text.length());
+    }
 
     /** Scripts the platform for the path; the call, which answers 1 when it answers as scripted. */
     private static ToLongFunction<WebAdminBrokerProxy> path(String method, String path) {
@@ -55,6 +69,25 @@ public final class CallLoop {
             case "bypass many-with-third":
                 scriptBypass(10);
                 return p -> p._processWebByPassRequest(1, BROKER, GROUP, USER).length == 20 ? 1 : 0;
+            case "eg-read granted-long":
+                StandinControl.grantBrokerEGRead(LONG_BROKER, LONG_GROUP, LONG_USER, LONG_ROLE);
+                return p
+                    -> p._isBrokerEGReadAuthorized(LONG_BROKER, LONG_GROUP, LONG_USER, LONG_ROLE)
+                    ? 1
+                    : 0;
+            case "datacapture-read granted-long":
+                StandinControl.grantDataCaptureRead(LONG_GROUP);
+                return p -> p._isDataCaptureReadAuthorized(LONG_GROUP) ? 1 : 0;
+            case "role generic-long":
+                StandinControl.setUserValue(LONG_SECTION, "*", "role", "*");
+                return p -> p.getWebUserRole(LONG_SECTION, LONG_USER).equals(LONG_USER) ? 1 : 0;
+            case "bypass many-long":
+                scriptBypass(LONG_ANSWER);
+                return p
+                    -> p._processWebByPassRequest(1, LONG_BROKER, LONG_GROUP, LONG_USER).length
+                        == 2 * LONG_ANSWER
+                    ? 1
+                    : 0;
             default: return null;
         }
     }

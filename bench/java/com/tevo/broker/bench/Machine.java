@@ -3,6 +3,7 @@ package com.tevo.broker.bench;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.List;
 
 /** What the figures were measured on, read where they are measured. */
@@ -18,6 +19,17 @@ final class Machine {
             Runtime.getRuntime().availableProcessors(), memoryKiB / 1048576.0,
             System.getProperty("java.vm.name"), System.getProperty("java.runtime.version"),
             System.getProperty("os.name") + " " + System.getProperty("os.version"));
+    }
+
+    /** glibc's allocator settings that ./run-benchmarks gives, as this JVM received them. */
+    static String allocatorSetting() {
+        List<String> settings = new ArrayList<>();
+        for (String name :
+            List.of("MALLOC_MMAP_THRESHOLD_", "MALLOC_TRIM_THRESHOLD_", "MALLOC_TOP_PAD_")) {
+            String value = System.getenv(name);
+            settings.add(String.format("`%s=%s`", name, value == null ? "(not set)" : value));
+        }
+        return String.join(", ", settings);
     }
 
     /** The load averages over 1, 5 and 15 minutes, as the kernel gives them: "1.02/0.88/0.61". */

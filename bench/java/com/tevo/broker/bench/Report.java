@@ -2,11 +2,14 @@ package com.tevo.broker.bench;
 
 import com.tevo.broker.bench.Harness.Summary;
 import java.util.ArrayList;
+import java.util.Collections;
 import java.util.List;
 
 /** Prints the results as Markdown tables and keeps the targets for the summary at the end. */
 final class Report {
     private final List<String> targets = new ArrayList<>();
+    /** Whether a target gives its spread in brackets, which the summary then explains. */
+    private boolean spreadShown;
 
     void section(String title) { System.out.printf("%n### %s%n%n", title); }
 
@@ -30,20 +33,33 @@ final class Report {
     void note(String text) { System.out.printf("%n%s%n", text); }
 
     /** A measured value against a bound: met when {@code measured} is on the right side of it. */
-    void target(String what, double measured, double bound, boolean atMost) {
+    private void target(String what, double measured, String shown, double bound, boolean atMost) {
         boolean met = atMost ? measured <= bound : measured >= bound;
-        targets.add(String.format("| %s | %s %.2f | %.2f | %s |", what, atMost ? "≤" : "≥", bound,
-            measured, met ? "met" : "**missed**"));
+        targets.add(String.format("| %s | %s %.2f | %s | %s |", what, atMost ? "≤" : "≥", bound,
+            shown, met ? "met" : "**missed**"));
     }
 
-    /** A figure that may be missing (null): then the target counts as missed. */
-    void target(String what, Double measured, double bound, boolean atMost) {
+    /**
+     * A figure derived from the pooled medians, with its extremes over the runs that count; a
+     * missing figure (null) counts as missed.
+     */
+    void target(String what, Double measured, List<Double> byRun, double bound, boolean atMost) {
         if (measured == null) {
             targets.add(String.format("| %s | %s %.2f | — | **missed**, not measured |", what,
                 atMost ? "≤" : "≥", bound));
-        } else {
-            target(what, measured.doubleValue(), bound, atMost);
+            return;
         }
+        List<Double> counted = new ArrayList<>();
+        byRun.forEach(value -> {
+            if (value != null) {
+                counted.add(value);
+            }
+        });
+        spreadShown |= !counted.isEmpty();
+        String shown = counted.isEmpty() ? String.format("%.2f", measured)
+                                         : String.format("%.2f (%.2f–%.2f by run)", measured,
+                                             Collections.min(counted), Collections.max(counted));
+        target(what, measured, shown, bound, atMost);
     }
 
     /** A count against a bound that it must not exceed. */
@@ -60,7 +76,11 @@ final class Report {
                     + " moved in every run |",
                 what, atMost ? "≤" : "≥", bound));
         } else {
-            target(what, measured.median, bound, atMost);
+            spreadShown = true;
+            target(what, measured.median,
+                String.format(
+                    "%.2f (%.2f–%.2f by round)", measured.median, measured.min, measured.max),
+                bound, atMost);
         }
     }
 
@@ -68,6 +88,12 @@ final class Report {
         section(title);
         header("target", "bound", "measured", "");
         targets.forEach(System.out::println);
+        if (!spreadShown) {
+            return;
+        }
+        System.out.printf("%nIn brackets, the spread: for a ratio, the extremes of its"
+            + " round-by-round values in the runs that count; for a slope or a ratio of per-unit"
+            + " costs, the extremes of the same figure taken run by run.%n");
     }
 
     static String nanos(double value) {

@@ -22,6 +22,8 @@ final class Runs {
     private final int[] floors;
     private final List<double[][]> runs = new ArrayList<>();
     private final List<String> loads = new ArrayList<>();
+    /** How many times each run was measured again because its floors moved. */
+    private final List<Integer> retakes = new ArrayList<>();
 
     /** Runs whose variants at {@code floors} must hold still. */
     Runs(int... floors) { this.floors = floors; }
@@ -29,6 +31,17 @@ final class Runs {
     void add(double[][] valuesByVariant, String load) {
         runs.add(valuesByVariant);
         loads.add(load);
+        retakes.add(0);
+    }
+
+    /** Whether the last run added moved, so that it does not count. */
+    boolean lastMoved() { return !counts(runs.size() - 1); }
+
+    /** The last run, measured again, in place of the one whose floors moved. */
+    void retakeLast(double[][] valuesByVariant) {
+        int last = runs.size() - 1;
+        runs.set(last, valuesByVariant);
+        retakes.set(last, retakes.get(last) + 1);
     }
 
     /** The largest movement of any floor between the phases of one run. */
@@ -66,6 +79,13 @@ final class Runs {
     /** Round-by-round ratios of one variant to another in the runs that count; null when none. */
     Summary ratio(int variant, int reference) { return pooled(variant, reference); }
 
+    int size() { return runs.size(); }
+
+    /** The median of a variant's rounds in one run; null when that run does not count. */
+    Double medianIn(int run, int variant) {
+        return counts(run) ? Summary.of(runs.get(run)[variant]).median : null;
+    }
+
     /** The median round-by-round ratio of one run; null when that run does not count. */
     Summary ratioIn(int run, int variant, int reference) {
         return counts(run) ? Summary.of(ratios(run, variant, reference)) : null;
@@ -75,7 +95,10 @@ final class Runs {
     String movements() {
         List<String> cells = new ArrayList<>();
         for (int run = 0; run < runs.size(); run++) {
-            cells.add(String.format("%.0f%%%s", 100 * movement(run),
+            String retaken = retakes.get(run) == 0
+                ? ""
+                : String.format(" (measured %d times)", retakes.get(run) + 1);
+            cells.add(String.format("%.0f%%%s%s", 100 * movement(run), retaken,
                 counts(run) ? "" : " (floors moved: not counted)"));
         }
         return String.join(", ", cells);
