@@ -34,6 +34,31 @@ function(webadmin_instrumentation target)
   endif()
 endfunction()
 
+# Control Flow Guard and the guard of exception continuations, in the forms
+# each toolset keeps both in: cl and link take two /guard: options, while
+# lld-link keeps only the last /guard: option it is given (it takes the list
+# /guard:cf,ehcont), and so does clang-cl before 16, whose compile takes the
+# continuation guard as the front end's -ehcontguard.
+function(webadmin_guard_options compile_out link_out)
+  set(compile /guard:cf)
+  set(link /guard:cf)
+  if(WEBADMIN_EH_CONTINUATION_GUARD)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 16)
+      list(APPEND compile -Xclang -ehcontguard)
+    else()
+      list(APPEND compile /guard:ehcont)
+    endif()
+    cmake_path(GET CMAKE_LINKER FILENAME linker)
+    if(linker MATCHES "^lld-link")
+      set(link /guard:cf,ehcont)
+    else()
+      list(APPEND link /guard:ehcont)
+    endif()
+  endif()
+  set(${compile_out} "${compile}" PARENT_SCOPE)
+  set(${link_out} "${link}" PARENT_SCOPE)
+endfunction()
+
 # What ships is hardened (cmake/Hardening.cmake); an instrumented build is not.
 function(webadmin_hardening target)
   if(WEBADMIN_INSTRUMENTED)
@@ -42,7 +67,7 @@ function(webadmin_hardening target)
   if(MSVC)
     # /sdl: the security development checks (with /GS, strong stack
     # protection); /ZH:SHA_256: source hashes in the PDB by SHA-256, not
-    # 14.29's MD5.
+    # 14.29's MD5 (clang-cl takes it from 16).
     target_compile_options(${target} BEFORE PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:/sdl;/ZH:SHA_256>")
     if(CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
       # Spectre variant 1 (bounds-check bypass). clang-cl takes /Qspectre
@@ -51,12 +76,9 @@ function(webadmin_hardening target)
       target_compile_options(${target} BEFORE PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:/Qspectre>")
     endif()
     if(WEBADMIN_CONTROL_FLOW_GUARD)
-      target_compile_options(${target} BEFORE PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:/guard:cf>")
-      target_link_options(${target} BEFORE PRIVATE /guard:cf)
-      if(WEBADMIN_EH_CONTINUATION_GUARD)
-        target_compile_options(${target} BEFORE PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:/guard:ehcont>")
-        target_link_options(${target} BEFORE PRIVATE /guard:ehcont)
-      endif()
+      webadmin_guard_options(compile_guards link_guards)
+      target_compile_options(${target} BEFORE PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:${compile_guards}>")
+      target_link_options(${target} BEFORE PRIVATE ${link_guards})
     endif()
     # ASLR, DEP, shadow-stack compatibility; the PDB named in the DLL by its
     # file name alone, not by the build machine's path.

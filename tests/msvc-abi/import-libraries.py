@@ -44,8 +44,13 @@ def exports(readobj, dll):
         name = re.search(r'Name: (\S+)', export)
         if name is None:
             continue  # by ordinal only
-        rva = hex_field(export, 'RVA')
-        code = table <= rva < table_end or any(lo <= rva < hi for lo, hi in executable)
+        # A forwarder (llvm-readobj 16 names it, 14 gives the RVA of its
+        # string in the export table) is a function of another DLL.
+        if 'ForwardedTo:' in export:
+            code = True
+        else:
+            rva = hex_field(export, 'RVA')
+            code = table <= rva < table_end or any(lo <= rva < hi for lo, hi in executable)
         names[name.group(1)] = not code
     return names
 

@@ -9,9 +9,27 @@
 #              -DBRIDGE_SOURCES=<the bridge's sources, relative to SOURCE_DIR>
 #              -P CheckMsvcOptions.cmake
 cmake_minimum_required(VERSION 3.25)
-set(project_options /W4 /permissive- /EHsc /utf-8 /Zc:__cplusplus /sdl /ZH:SHA_256 /guard:cf /guard:ehcont)
+# Both guards, in the forms the build's toolset keeps both in: clang-cl
+# before 16 keeps only its last /guard: option, and takes the continuation
+# guard as the front end's -ehcontguard; lld-link keeps only its last one.
+file(GLOB compiler_files ${BUILD_DIR}/CMakeFiles/*/CMakeCXXCompiler.cmake)
+list(GET compiler_files 0 compiler_file)
+include(${compiler_file})
+load_cache(${BUILD_DIR} READ_WITH_PREFIX build_ CMAKE_LINKER)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 16)
+  set(compile_guards /guard:cf -Xclang -ehcontguard)
+else()
+  set(compile_guards /guard:cf /guard:ehcont)
+endif()
+cmake_path(GET build_CMAKE_LINKER FILENAME linker)
+if(linker MATCHES "^lld-link")
+  set(link_guards /guard:cf,ehcont)
+else()
+  set(link_guards /guard:cf /guard:ehcont)
+endif()
+set(project_options /W4 /permissive- /EHsc /utf-8 /Zc:__cplusplus /sdl /ZH:SHA_256 ${compile_guards})
 set(consumer_options /W4 /WX /EHsc /permissive-)
-set(library_link_options /guard:cf /guard:ehcont /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT /CETCOMPAT
+set(library_link_options ${link_guards} /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT /CETCOMPAT
                          /PDBALTPATH:%_PDB%)
 # What GCC and Clang read and an MSVC-style driver does not (clang-cl reads
 # -Wall as every warning there is; cl rejects it).

@@ -35,10 +35,19 @@ const char* const kNativeMethods[] = {
     "Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy__1processWebByPassRequest",
 };
 
+// The library by the name beside the test, or, as a JVM names it, by the full
+// path in WEBADMIN_LOADER_DLL: Windows then looks for the library's own
+// imports by the program's search order, not in the library's directory.
+std::wstring libraryToLoad() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"WEBADMIN_LOADER_DLL", path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(path, length) : L"WebAdminAccess.dll";
+}
+
 class NativeMethodLookup : public testing::TestWithParam<const char*> {};
 
 TEST_P(NativeMethodLookup, FindsTheMethodByItsJniName) {
-    const LoadedLibrary library(L"WebAdminAccess.dll");
+    const LoadedLibrary library(libraryToLoad().c_str());
     ASSERT_NE(library.module(), nullptr) << "LoadLibraryW failed with error " << library.error();
     EXPECT_NE(GetProcAddress(library.module(), GetParam()), nullptr);
 }

@@ -66,6 +66,16 @@ class bad_array_new_length : public bad_alloc {
 public:
     bad_array_new_length() noexcept : bad_alloc("bad array new length") {}
 };
+
+/* VCRUNTIME140's __std_exception_* read and write the message and whether it
+   is owned, in this order, and the STL's exceptions (<stdexcept>,
+   <system_error>) derive from exception as the runtime lays it out: its
+   virtual table, then that pair. */
+static_assert(__builtin_offsetof(__std_exception_data, _DoFree) == sizeof(void*) &&
+                  sizeof(__std_exception_data) == 2 * sizeof(void*),
+              "__std_exception_data as VCRUNTIME140 reads it");
+static_assert(sizeof(exception) == 3 * sizeof(void*) && alignof(exception) == alignof(void*),
+              "std::exception as the runtime lays it out");
 }  // namespace std
 #pragma pack(pop)
 #endif

@@ -87,6 +87,13 @@ private:
     __non_rtti_object(char const* const _Message, int) noexcept : bad_typeid(_Message, 1) {}
 };
 }  // namespace std
+
+/* The compiler emits each type descriptor as the pointer to type_info's
+   virtual table, the cache of the undecorated name, then the decorated
+   name, and VCRUNTIME140 reads type_info's data at that place. */
+static_assert(__builtin_offsetof(__std_type_info_data, _DecoratedName) == sizeof(void*),
+              "the decorated name follows the cache of the undecorated one");
+static_assert(sizeof(type_info) == 3 * sizeof(void*), "type_info as a type descriptor begins");
 }  // extern "C++"
 #pragma pack(pop)
 #endif

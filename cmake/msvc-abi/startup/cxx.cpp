@@ -35,6 +35,10 @@ struct __type_info_node {
     __declspec(align(16)) unsigned char header[16];
 };
 __type_info_node __type_info_root_node;
+// VCRUNTIME140's __std_type_info_name keeps its names in a list whose head
+// (an SLIST_HEADER) this is.
+static_assert(sizeof(__type_info_node) == 16 && alignof(__type_info_node) == 16,
+              "the runtime's head of the list of undecorated names");
 
 namespace {
 
