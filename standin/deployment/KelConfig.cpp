@@ -245,11 +245,12 @@ bool checkStatement(const std::string& line, const std::vector<Field>& fields, s
         return false;
     }
     if (verb == "user" && fields[3].text != kRoleKey) {
+        const Field& key = fields[3];
         why =
-            "key " + quoted(fields[3].text) + " is not one the library asks for (" + kRoleKey + ")";
-        if (lowerCase(fields[3].text) == kRoleKey)
-            why = "key " + quoted(fields[3].text) + atColumn(line, fields[3].at) +
-                  " differs only in case from the one the library asks for" + meant(kRoleKey);
+            lowerCase(key.text) == kRoleKey
+                ? "key " + quoted(key.text) + atColumn(line, key.at) +
+                      " differs only in case from the one the library asks for" + meant(kRoleKey)
+                : "key " + quoted(key.text) + " is not one the library asks for (" + kRoleKey + ")";
         return false;
     }
     int type = 0;

@@ -544,6 +544,9 @@ std::string statementLine(FuzzedDataProvider& in) {
             text = "role";
         line += blanks(in, 1) + field(in, text);
     }
+    // A comment after the statement, as a person may write one.
+    if (in.ConsumeIntegralInRange(0, 7) == 0)
+        line += blanks(in, 1) + field(in, "#" + word(in));
     return line + blanks(in, 0);
 }
 
