@@ -27,39 +27,83 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// A column as a person counts it: in characters, from 1. The text before
+// `at` is valid UTF-8, so each character has one byte that is not 10xxxxxx.
+std::size_t columnOf(const std::string& line, std::size_t at) {
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < at; ++i)
+        column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    return column;
+}
+
+std::string atColumn(const std::string& line, std::size_t at) {
+    return " at column " + std::to_string(columnOf(line, at));
+}
+
+// A field as written: its text, where it starts in the line, and whether it
+// was quoted (a quoted field is taken as it is).
+struct Field {
+    std::string text;
+    std::size_t at;
+    bool quoted;
+};
+
 // A quote that opens after a non-blank, or closes before one, would split or
 // join fields where the line shows no blank.
-bool quoteInsideField(std::size_t column, std::string& why) {
-    why = "a quote inside a field at column " + std::to_string(column) +
-          " (a quoted field is whole between blanks)";
+std::string quoteInsideField(const std::string& line, std::size_t at) {
+    return "a quote inside a field" + atColumn(line, at) +
+           " (a quoted field is whole between blanks)";
+}
+
+// The typographic double quotes an editor or a word processor puts for ".
+bool curlyQuoteAt(const std::string& text, std::size_t at) {
+    static const char* const kCurly[] = {"\xE2\x80\x9C", "\xE2\x80\x9D", "\xE2\x80\x9E"};
+    for (const char* curly : kCurly)
+        if (text.compare(at, 3, curly) == 0)
+            return true;
     return false;
 }
 
-bool splitFields(const std::string& text, std::vector<std::string>& fields, std::string& why) {
+// An unquoted field that opens or closes with a curly quote was meant to be quoted.
+bool curlyQuoted(const Field& field, std::size_t& at) {
+    if (field.quoted || field.text.size() < 3)
+        return false;
+    const std::size_t last = field.text.size() - 3;
+    if (!curlyQuoteAt(field.text, 0) && !curlyQuoteAt(field.text, last))
+        return false;
+    at = field.at + (curlyQuoteAt(field.text, 0) ? 0 : last);
+    return true;
+}
+
+bool splitFields(const std::string& text, std::vector<Field>& fields, std::string& why) {
     std::size_t i = 0;
     while (true) {
         while (i < text.size() && isBlank(text[i]))
             ++i;
         if (i == text.size())
             return true;
-        std::string field;
-        if (text[i] == '"') {
+        Field field{std::string(), i, text[i] == '"'};
+        if (field.quoted) {
             for (++i; i < text.size() && text[i] != '"'; ++i) {
                 if (text[i] == '\\' && i + 1 < text.size())
                     ++i;
-                field += text[i];
+                field.text += text[i];
             }
             if (i == text.size()) {
                 why = "unterminated quoted field";
                 return false;
             }
-            if (++i < text.size() && !isBlank(text[i]))
-                return quoteInsideField(i, why);
+            if (++i < text.size() && !isBlank(text[i])) {
+                why = quoteInsideField(text, i - 1);
+                return false;
+            }
         } else {
             for (; i < text.size() && !isBlank(text[i]); ++i) {
-                if (text[i] == '"')
-                    return quoteInsideField(i + 1, why);
-                field += text[i];
+                if (text[i] == '"') {
+                    why = quoteInsideField(text, i);
+                    return false;
+                }
+                field.text += text[i];
             }
         }
         fields.push_back(std::move(field));
@@ -73,8 +117,7 @@ bool checkUtf8(const std::string& text, std::string& why) {
         return true;
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[at]));
-    why =
-        std::string("not valid UTF-8 (byte ") + byte + " at column " + std::to_string(at + 1) + ")";
+    why = std::string("not valid UTF-8 (byte ") + byte + atColumn(text, at) + ")";
     return false;
 }
 
@@ -104,6 +147,44 @@ const StatementForm* formOf(const std::string& verb) {
     return nullptr;
 }
 
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Whether one edit (a letter added, dropped, changed, or two neighbours
+// swapped) turns `given` into `known`, case aside: the slips of a typist.
+bool oneSlipFrom(const std::string& given, const std::string& known) {
+    const std::string a = lowerCase(given);
+    const std::string& b = known;
+    if (a == b)
+        return true;
+    std::size_t head = 0;
+    while (head < a.size() && head < b.size() && a[head] == b[head])
+        ++head;
+    const auto sameFrom = [&](std::size_t i, std::size_t j) {
+        return i <= a.size() && j <= b.size() && a.compare(i, std::string::npos, b, j) == 0;
+    };
+    const bool swapped = head + 1 < a.size() && a.size() == b.size() && a[head] == b[head + 1] &&
+                         a[head + 1] == b[head] && sameFrom(head + 2, head + 2);
+    return swapped || sameFrom(head + 1, head + 1) || sameFrom(head, head + 1) ||
+           sameFrom(head + 1, head);
+}
+
+std::string meant(const std::string& name) {
+    return "; did you mean " + quoted(name) + "?";
+}
+
+// The statement a mistyped word was probably meant to be, if any.
+const StatementForm* nearestForm(const std::string& verb) {
+    for (const StatementForm& form : kStatements)
+        if (oneSlipFrom(verb, form.verb))
+            return &form;
+    return nullptr;
+}
+
 // The names of the fields that make a statement's key: "SECTION USER KEY".
 std::string keyNames(const StatementForm& form) {
     const std::string names = form.fields;
@@ -117,30 +198,64 @@ std::string fieldCount(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " field" : " fields");
 }
 
-bool checkStatement(const std::vector<std::string>& fields, std::string& why) {
-    const std::string& verb = fields[0];
+bool plainWord(const std::string& text) {
+    return text.size() <= 32 && text.find_first_not_of(
+                                    "abcdefghijklmnopqrstuvwxyz"
+                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") == std::string::npos;
+}
+
+// A statement that is none of the four; a line of some other file (a password
+// file, say) is not repeated.
+std::string unknownStatement(const std::string& line, const Field& verb) {
+    if (!plainWord(verb.text))
+        return std::string("not a statement (") + kStatementList + ")";
+    const std::string why = "unknown statement '" + verb.text + "'";
+    if (const StatementForm* form = nearestForm(verb.text))
+        return why + atColumn(line, verb.at) + meant(form->verb);
+    return why + " (the statements: " + kStatementList + ")";
+}
+
+// Too many fields, one of which opens with '#': a comment meant to end the line.
+std::string inlineComment(const std::string& line, const std::vector<Field>& fields) {
+    for (std::size_t i = 1; i < fields.size(); ++i)
+        if (!fields[i].quoted && fields[i].text[0] == '#')
+            return ": '#'" + atColumn(line, fields[i].at) +
+                   " starts no comment (a comment is a line of its own)";
+    return std::string();
+}
+
+bool checkStatement(const std::string& line, const std::vector<Field>& fields, std::string& why) {
+    const std::string& verb = fields[0].text;
     const StatementForm* form = formOf(verb);
     if (form == nullptr) {
-        // A line of some other file (a password file, say) is not repeated.
-        const bool word =
-            verb.size() <= 32 && verb.find_first_not_of(
-                                     "abcdefghijklmnopqrstuvwxyz"
-                                     "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") == std::string::npos;
-        why = word ? "unknown statement '" + verb + "' (the statements: " + kStatementList + ")"
-                   : std::string("not a statement (") + kStatementList + ")";
+        why = unknownStatement(line, fields[0]);
         return false;
+    }
+    for (const Field& field : fields) {
+        std::size_t at = 0;
+        if (curlyQuoted(field, at)) {
+            why = "a curly quote" + atColumn(line, at) + "; did you mean a straight quote (\")?";
+            return false;
+        }
     }
     if (fields.size() != form->arity + 1) {
         why = "'" + verb + "' takes " + form->fields + ", not " + fieldCount(fields.size() - 1);
+        if (fields.size() > form->arity + 1)
+            why += inlineComment(line, fields);
         return false;
     }
-    if (verb == "user" && fields[3] != kRoleKey) {
-        why = "key " + quoted(fields[3]) + " is not one the library asks for (" + kRoleKey + ")";
+    if (verb == "user" && fields[3].text != kRoleKey) {
+        const Field& key = fields[3];
+        why =
+            lowerCase(key.text) == kRoleKey
+                ? "key " + quoted(key.text) + atColumn(line, key.at) +
+                      " differs only in case from the one the library asks for" + meant(kRoleKey)
+                : "key " + quoted(key.text) + " is not one the library asks for (" + kRoleKey + ")";
         return false;
     }
     int type = 0;
-    if (verb == "bypass" && !parseInt32(fields[1], type)) {
-        why = "request type " + quoted(fields[1]) + " is not a 32-bit integer";
+    if (verb == "bypass" && !parseInt32(fields[1].text, type)) {
+        why = "request type " + quoted(fields[1].text) + " is not a 32-bit integer";
         return false;
     }
     return true;
@@ -153,11 +268,11 @@ struct Script {
     std::vector<UserEntry> users;
     PolicyScript policy;
 
-    void add(const std::vector<std::string>& fields) {
+    void add(const std::vector<Field>& fields) {
         std::vector<Units> f;
-        for (const std::string& field : fields)
-            f.push_back(fromUtf8(field));
-        const std::string& verb = fields[0];
+        for (const Field& field : fields)
+            f.push_back(fromUtf8(field.text));
+        const std::string& verb = fields[0].text;
         if (verb == "user") {
             users.push_back({f[1], f[2], f[3], f[4]});
         } else if (verb == "grant-eg") {
@@ -166,7 +281,7 @@ struct Script {
             policy.dataCaptureRead.push_back(f[1]);
         } else {
             int type = 0;
-            parseInt32(fields[1], type);
+            parseInt32(fields[1].text, type);
             policy.bypassAnswers[type].emplace_back(f[2], f[3]);
         }
     }
@@ -244,20 +359,20 @@ private:
 // lost: it is refused, naming the first.
 class Repeats {
 public:
-    bool seen(const std::vector<std::string>& fields, int lineNumber, std::string& why) {
-        const StatementForm& form = *formOf(fields[0]);
-        std::string key = fields[0];
+    bool seen(const std::vector<Field>& fields, int lineNumber, std::string& why) {
+        const StatementForm& form = *formOf(fields[0].text);
+        std::string key = fields[0].text;
         for (std::size_t i = 1; i <= form.keyFields; ++i) {
-            std::string field = fields[i];
+            std::string field = fields[i].text;
             int type = 0;
-            if (fields[0] == "bypass" && i == 1 && parseInt32(field, type))
+            if (fields[0].text == "bypass" && i == 1 && parseInt32(field, type))
                 field = std::to_string(type);
             key += '\n' + std::to_string(field.size()) + ':' + field;
         }
         const auto placed = iFirst.emplace(std::move(key), lineNumber);
         if (placed.second)
             return false;
-        why = "a second '" + fields[0] + "' for the same " + keyNames(form) +
+        why = "a second '" + fields[0].text + "' for the same " + keyNames(form) +
               " (the first is at line " + std::to_string(placed.first->second) + ")";
         return true;
     }
@@ -266,21 +381,83 @@ private:
     std::unordered_map<std::string, int> iFirst;
 };
 
+// The library asks for a section by its exact name: two that differ only in
+// case are one name mistyped.
+class Sections {
+public:
+    bool mistyped(const std::string& line, const std::vector<Field>& fields, int lineNumber,
+                  std::string& why) {
+        if (fields[0].text != "user")
+            return false;
+        const Field& section = fields[1];
+        std::string folded = lowerCase(section.text);
+        auto first = iFirst.find(folded);
+        if (first == iFirst.end())
+            first = iFirst.emplace(std::move(folded), First{section.text, lineNumber}).first;
+        if (first->second.spelling == section.text)
+            return false;
+        why = "section " + quoted(section.text) + atColumn(line, section.at) +
+              " differs only in case from " + quoted(first->second.spelling) + " (line " +
+              std::to_string(first->second.line) + ")" + meant(first->second.spelling);
+        return true;
+    }
+
+private:
+    struct First {
+        std::string spelling;
+        int line;
+    };
+    std::unordered_map<std::string, First> iFirst;
+};
+
+bool isStatementLine(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first != std::string::npos && text[first] != '#';
+}
+
+// Whether any line still to come opens with one of the statements.
+bool statementFollows(LineReader& reader) {
+    std::string text;
+    std::string why;
+    while (reader.next(text, why)) {
+        std::vector<Field> fields;
+        if (isStatementLine(text) && splitFields(text, fields, why) &&
+            formOf(fields[0].text) != nullptr)
+            return true;
+        why.clear();
+    }
+    return false;
+}
+
 // Fills `script`; on failure says why, with the line it names (0 for the file as a whole).
 bool readStatements(std::FILE* file, Script& script, std::string& why, int& lineNumber) {
     auto reader = std::make_unique<LineReader>(file);
     Repeats repeats;
+    Sections sections;
+    bool statementSeen = false;
     std::string text;
     for (lineNumber = 1; reader->next(text, why); ++lineNumber) {
         if (lineNumber == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
             text.erase(0, 3);
-        std::vector<std::string> fields;
-        const std::size_t first = text.find_first_not_of(" \t");
         if (!checkUtf8(text, why))
             return false;
-        if (first == std::string::npos || text[first] == '#')
+        if (!isStatementLine(text))
             continue;
-        if (!splitFields(text, fields, why) || !checkStatement(fields, why) ||
+        std::vector<Field> fields;
+        if (!splitFields(text, fields, why))
+            return false;
+        // A file that opens with no statement and holds none is some other
+        // file given by mistake: none of its words is repeated.
+        const std::string& verb = fields[0].text;
+        if (!statementSeen && formOf(verb) == nullptr && nearestForm(verb) == nullptr &&
+            !statementFollows(*reader)) {
+            why = std::string("not a configuration file (no line is a statement: ") +
+                  kStatementList + ")";
+            return false;
+        }
+        statementSeen = true;
+        if (!checkStatement(text, fields, why) ||
+            sections.mistyped(text, fields, lineNumber, why) ||
             repeats.seen(fields, lineNumber, why))
             return false;
         script.add(fields);

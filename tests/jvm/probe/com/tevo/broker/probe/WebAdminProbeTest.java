@@ -238,12 +238,69 @@ class WebAdminProbeTest {
                     run.out()));
     }
 
+    // The help's example, fed to the stand-ins' reader exactly as printed (indented, as a
+    // configuration may be), loads and answers as its comment and its statements say.
+    @Test
+    void theExampleOfTheConfigurationsHelpAnswersAsItSays() throws IOException {
+        String help = probe("--help", "config").out();
+        String heading = "\nExample:\n\n";
+        assertTrue(help.contains(heading), help);
+        Path file = Files.writeString(files.resolve("help-example.conf"),
+            help.substring(help.indexOf(heading) + heading.length()));
+        String config = "--config=" + file;
+        assertAll(()
+                      -> assertEquals(
+                          "role: admin\n", probe(config, "role", "webusers", "alice").out()),
+            ()
+                -> assertEquals("role: viewer\n", probe(config, "role", "webusers", "erin").out()),
+            ()
+                -> assertEquals("read authorised: yes\n",
+                    probe(config, "eg-read", "BRK1", "default", "alice", "admin").out()),
+            ()
+                -> assertEquals("read authorised: no\n",
+                    probe(config, "eg-read", "BRK1", "default", "erin", "viewer").out()),
+            ()
+                -> assertEquals("read authorised: yes\n",
+                    probe(config, "datacapture-read", "audit trail").out()),
+            ()
+                -> assertTrue(probe("--json", config, "bypass", "1", "BRK1", "default")
+                                  .out()
+                                  .contains("\"pairs\":[[\"version\",\"2.4.1\"]]"),
+                    "bypass 1"));
+    }
+
     static Stream<Arguments> brokenConfigurations() {
         return Stream.of(
             Arguments.of("absent", null, ": cannot be read: No such file or directory"),
             Arguments.of("unknown statement",
-                "# users\nuser webusers alice role admin\nusr webusers bob role admin\n",
-                ":3: unknown statement 'usr' (the statements: user, grant-eg, grant-datacapture"
+                "# users\nuser webusers alice role admin\nfrob webusers bob role admin\n",
+                ":3: unknown statement 'frob' (the statements: user, grant-eg, grant-datacapture"
+                    + " or bypass)"),
+            Arguments.of("a statement one letter off",
+                "# users\nuser webusers alice role admin\n  usr webusers bob role admin\n",
+                ":3: unknown statement 'usr' at column 3; did you mean 'user'?"),
+            Arguments.of("a statement in the wrong case", "User webusers bob role admin\n",
+                ":1: unknown statement 'User' at column 1; did you mean 'user'?"),
+            Arguments.of("a section in the wrong case",
+                "user webusers alice role admin\nuser WebUsers bob role admin\n",
+                ":2: section 'WebUsers' at column 6 differs only in case from 'webusers' (line 1);"
+                    + " did you mean 'webusers'?"),
+            Arguments.of("a key in the wrong case", "user webusers alice Role admin\n",
+                ":1: key 'Role' at column 21 differs only in case from the one the library asks"
+                    + " for; did you mean 'role'?"),
+            Arguments.of("an inline comment", "user webusers alice role admin # the boss\n",
+                ":1: 'user' takes SECTION USER KEY VALUE, not 7 fields: '#' at column 32 starts"
+                    + " no comment (a comment is a line of its own)"),
+            Arguments.of("curly quotes", "grant-datacapture \u201caudit trail\u201d\n",
+                ":1: a curly quote at column 19; did you mean a straight quote (\")?"),
+            Arguments.of("a curly quote that closes a field", "bypass 1 version 2.4.1\u201d\n",
+                ":1: a curly quote at column 23; did you mean a straight quote (\")?"),
+            // Only a file that is a configuration has its words repeated.
+            Arguments.of("one word of another file", "S3cr3t-P4ss_w0rd\n",
+                ":1: not a configuration file (no line is a statement: user, grant-eg,"
+                    + " grant-datacapture or bypass)"),
+            Arguments.of("a word before a statement", "\n# x\nS3cr3t\nuser webusers a role b\n",
+                ":3: unknown statement 'S3cr3t' (the statements: user, grant-eg, grant-datacapture"
                     + " or bypass)"),
             Arguments.of("short statement", "\n\ngrant-eg BRK1 default alice\n",
                 ":3: 'grant-eg' takes BROKER EXECUTION_GROUP USER ROLE, not 3 fields"),
@@ -1061,6 +1118,7 @@ class WebAdminProbeTest {
         byte[] overlong = {'g', 'r', 'a', 'n', 't', '-', 'd', 'a', 't', 'a', 'c', 'a', 'p', 't',
             'u', 'r', 'e', ' ', 'a', (byte) 0xC0, (byte) 0xAE, 'b', '\n'};
         Path ownName = file("own-name.conf", "user webusers * role *\n");
+        Path secret = file("secret.conf", "\nS3cr3t-P4ss_w0rd\n\n");
         Path guest = file("guest.conf", "user webusers alice role guest\n");
         Path missing = files.resolve("missing.conf");
         String lost = "stand-in platform: records to '.*' are lost: ";
@@ -1095,8 +1153,18 @@ class WebAdminProbeTest {
                     + "'\\\\u001B\\[2J\\\\u001B\\]0;owned\\\\u0007' is not a 32-bit integer",
                 "", "role", "a", "b"),
             configured("a password file is not repeated", passwords, 2,
-                "webadmin-probe: .*passwords.conf:1: not a statement \\(user, grant-eg, "
-                    + "grant-datacapture or bypass\\)",
+                "webadmin-probe: .*passwords.conf:1: not a configuration file \\(no line is a "
+                    + "statement: user, grant-eg, grant-datacapture or bypass\\)",
+                "", "role", "a", "b"),
+            hostile("a one-word KEL_STANDIN_CONFIG is not repeated",
+                Map.of("KEL_STANDIN_CONFIG", secret.toString()), args("role", "webusers", "alice"),
+                2,
+                "webadmin-probe: KEL_STANDIN_CONFIG: .*secret.conf:2: not a configuration file "
+                    + "\\(no line is a statement: user, grant-eg, grant-datacapture or bypass\\)",
+                ""),
+            configured("a one-word --config is not repeated", secret, 2,
+                "webadmin-probe: .*secret.conf:2: not a configuration file \\(no line is a "
+                    + "statement: user, grant-eg, grant-datacapture or bypass\\)",
                 "", "role", "a", "b"),
             configured("an overlong '.'", file("overlong.conf", overlong), 2,
                 "webadmin-probe: .*overlong.conf:1: not valid UTF-8 \\(byte 0xC0 at column 20\\)",
