@@ -264,7 +264,7 @@ final class Options {
         CommandLine line = commandLine();
         if (topic.isEmpty()) {
             // After picocli's text, which would wrap a long line: the command to paste whole.
-            return line.getUsageMessage() + "\nBash completion in this shell (add the line to"
+            return line.getUsageMessage() + "Bash completion in this shell (add the line to"
                 + " ~/.bashrc to keep it):\n  " + completionCommand() + "\n";
         }
         return topic.equals(CONFIG_TOPIC) ? configHelp()
