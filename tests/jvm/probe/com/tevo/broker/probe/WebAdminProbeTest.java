@@ -1448,6 +1448,26 @@ class WebAdminProbeTest {
                     + " link with one",
                 "")
                 .withByteEscapes(),
+            // The bounds of the process's own line: the first word is read too, the 64th is
+            // the last read, the 65th refuses the line unread.
+            hostile("a first word that is not UTF-8", Map.of(),
+                args("\\xe9role", "webusers", "alice"), 2,
+                "webadmin-probe: argument 1 is not valid UTF-8 \\(byte 0xE9 at position 1\\):"
+                    + " names are passed on exactly as given, and this one cannot be",
+                "")
+                .withByteEscapes(),
+            hostile("64 words, the last not UTF-8", Map.of(),
+                Stream.concat(Stream.generate(() -> "word").limit(63), Stream.of("jos\\xe9"))
+                    .toList(),
+                2,
+                "webadmin-probe: argument 64 is not valid UTF-8 \\(byte 0xE9 at position 4\\):"
+                    + " names are passed on exactly as given, and this one cannot be",
+                "")
+                .withByteEscapes(),
+            hostile("65 words", Map.of(), Stream.generate(() -> "word").limit(65).toList(), 2,
+                "webadmin-probe: too many arguments: 65 words \\(a command line of the tool"
+                    + " holds at most 64 words, 1 MiB in all\\)",
+                ""),
             // Refused before the parser, in a heap far smaller than the parser would take.
             hostile("40,000 arguments", Map.of(),
                 Stream.generate(() -> "word").limit(40_000).toList(), 2,
