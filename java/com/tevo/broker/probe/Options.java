@@ -3,7 +3,8 @@ package com.tevo.broker.probe;
 import java.io.File;
 import java.util.ArrayList;
 import java.util.List;
-import picocli.AutoComplete;
+import java.util.Locale;
+import java.util.function.Predicate;
 import picocli.CommandLine;
 import picocli.CommandLine.Model.CommandSpec;
 import picocli.CommandLine.Model.OptionSpec;
@@ -31,6 +32,9 @@ final class Options {
     // Every spelling of the options, for the nearest to a mistyped one.
     private static final List<String> SPELLINGS =
         List.of("--config", "--trace", "--json", "--verbose", "--help", "-h", "--version", "-V");
+    // The options that take no value, in every spelling.
+    private static final List<String> FLAGS =
+        List.of("--trace", "--json", "--verbose", "--help", "-h", "--version", "-V");
 
     /** The stand-in configuration file; null for the embedded sample. */
     String configFile;
@@ -59,12 +63,13 @@ final class Options {
         }
         ParseResult top;
         try {
-            top = commandLine().parseArgs(words.toArray(new String[0]));
+            // A value given to an option that takes none is the tool's to refuse, in its words.
+            top = commandLine().parseArgs(
+                words.stream().filter(word -> !isValuedFlag(word)).toArray(String[] ::new));
         } catch (ParameterException e) {
-            // Unmatched and repeated words are allowed, and every argument is optional to
-            // picocli: only a malformed option (such as "--trace=x") comes here.
-            options.refusal =
-                ProbeError.badInput(Text.shown(e.getMessage(), Text.QUOTED_LIMIT) + SEE_HELP);
+            // Unmatched and repeated words are allowed, every argument is optional to picocli
+            // and the tool refuses the malformed options itself: nothing is known to come here.
+            options.refusal = ProbeError.badInput("the command line cannot be read" + SEE_HELP);
             return options;
         }
         ParseResult sub = top.subcommand();
@@ -99,10 +104,15 @@ final class Options {
                 throw ProbeError.badInput(option + " is given more than once" + SEE_HELP);
             }
         }
-        String unknown = unknownOption(words);
+        String valued = firstOption(words, Options::isValuedFlag);
+        if (valued != null) {
+            throw ProbeError.badInput(valued.substring(0, valued.indexOf('='))
+                + " takes no value: " + Text.quoted(valued) + SEE_HELP);
+        }
+        String unknown = firstOption(words, Options::isUnknownOption);
         if (unknown != null) {
-            throw ProbeError.badInput("unknown option " + Text.quoted(unknown)
-                + suggestionFor(unknown, SPELLINGS) + SEE_HELP);
+            throw ProbeError.badInput(
+                "unknown option " + Text.quoted(unknown) + optionSuggestionFor(unknown) + SEE_HELP);
         }
         if (matched(top, sub, "--config") && configFile == null) {
             throw ProbeError.badInput("--config needs a FILE" + SEE_HELP);
@@ -112,6 +122,12 @@ final class Options {
             return;
         }
         String name = sub.commandSpec().name();
+        if (!top.unmatched().isEmpty()) {
+            String first = top.unmatched().get(0);
+            throw ProbeError.badInput("unknown command " + Text.quoted(first)
+                + ", before the command " + Text.quoted(name) + ": only options may stand before it"
+                + suggestionFor(first, commandNames()) + " (usage: " + usageOf(sub) + ")");
+        }
         if (top.isUsageHelpRequested() || sub.isUsageHelpRequested()) {
             helpTopic = name;
         } else if (version) {
@@ -132,8 +148,8 @@ final class Options {
             }
             if (arguments.size() < command.fewest()) {
                 throw ProbeError.badInput(name + ": missing argument "
-                    + command.arguments.get(arguments.size()).label()
-                    + " (usage: " + command.usage() + ")");
+                    + command.arguments.get(arguments.size()).label() + " (" + takenFor(sub, "; ")
+                    + "usage: " + command.usage() + ")");
             }
         }
     }
@@ -147,12 +163,8 @@ final class Options {
                     + " argument: the command comes before it (usage: " + TOOL
                     + " [OPTIONS] COMMAND [--] [ARGUMENTS])");
             }
-            List<String> commands = new ArrayList<>(List.of(HELP));
-            for (Command known : Command.values()) {
-                commands.add(known.name);
-            }
             throw ProbeError.badInput("unknown command " + Text.quoted(first)
-                + suggestionFor(first, commands) + SEE_HELP);
+                + suggestionFor(first, commandNames()) + SEE_HELP);
         }
         if (top.isUsageHelpRequested()) {
             helpTopic = "";
@@ -165,8 +177,7 @@ final class Options {
     private static String helpTopicOf(ParseResult help) throws ProbeError {
         checkNoneLeft(help, HELP);
         String topic = help.matchedPositionalValue(0, "");
-        if (!topic.isEmpty() && !topic.equals(CONFIG_TOPIC) && !topic.equals(HELP)
-            && Command.named(topic) == null) {
+        if (!topic.isEmpty() && !topic.equals(CONFIG_TOPIC) && !commandNames().contains(topic)) {
             throw ProbeError.badInput("help: no command or topic " + Text.quoted(topic) + SEE_HELP);
         }
         return topic;
@@ -174,8 +185,35 @@ final class Options {
 
     private static void checkNoneLeft(ParseResult sub, String name) throws ProbeError {
         if (!sub.unmatched().isEmpty()) {
-            throw ProbeError.badInput(name + ": too many arguments (usage: " + usageOf(sub) + ")");
+            throw ProbeError.badInput(name + ": too many arguments (" + takenFor(sub, ", and ")
+                + Text.quoted(sub.unmatched().get(0))
+                + " is more than it takes; usage: " + usageOf(sub) + ")");
         }
+    }
+
+    // "'webusers' was taken for DATA, 'alice' for USER" and the separator; "" for no argument.
+    private static String takenFor(ParseResult sub, String separator) {
+        List<PositionalParamSpec> given = sub.matchedPositionals();
+        if (given.isEmpty()) {
+            return "";
+        }
+        List<String> taken = new ArrayList<>();
+        for (PositionalParamSpec positional : given) {
+            taken.add(Text.quoted(positional.getValue())
+                + (taken.isEmpty() ? " was taken for " : " for ") + positional.paramLabel());
+        }
+        return String.join(", ", taken) + separator;
+    }
+
+    // Every word that may stand as the command, for the nearest to a mistyped one.
+    private static List<String> commandNames() {
+        List<String> names = new ArrayList<>();
+        for (Command known : Command.values()) {
+            names.add(known.name);
+        }
+        names.add(HELP);
+        names.add(COMPLETION);
+        return names;
     }
 
     private static String usageOf(ParseResult sub) {
@@ -215,39 +253,81 @@ final class Options {
     }
 
     /** The bash completion script of the tool. */
-    static String completionScript() { return AutoComplete.bash(TOOL, commandLine()); }
+    static String completionScript() {
+        List<String> topics = new ArrayList<>(commandNames());
+        topics.add(CONFIG_TOPIC);
+        return Completion.script(commandNames(), topics, SPELLINGS);
+    }
 
     /** The help on a topic of {@link #helpTopic}. */
     static String helpOn(String topic) {
         CommandLine line = commandLine();
         if (topic.isEmpty()) {
-            return line.getUsageMessage();
+            // After picocli's text, which would wrap a long line: the command to paste whole.
+            return line.getUsageMessage() + "Bash completion in this shell (add the line to"
+                + " ~/.bashrc to keep it):\n  " + completionCommand() + "\n";
         }
         return topic.equals(CONFIG_TOPIC) ? configHelp()
                                           : line.getSubcommands().get(topic).getUsageMessage();
     }
 
-    // The first word before "--" that looks like an option and is none of ours.
-    private static String unknownOption(List<String> words) {
+    // The first word before "--" that is such an option.
+    private static String firstOption(List<String> words, Predicate<String> such) {
         for (String word : words) {
             if (word.equals("--")) {
                 return null;
             }
-            boolean looksLikeOne =
-                word.startsWith("-") && !word.equals("-") && !word.matches("-\\d+");
-            if (looksLikeOne && !SPELLINGS.contains(word) && !word.startsWith("--config=")) {
+            if (such.test(word)) {
                 return word;
             }
         }
         return null;
     }
 
-    // The nearest of the names, if it is near: at most two edits away.
+    // "--trace=true", "-h=x": an option that takes no value, given one.
+    private static boolean isValuedFlag(String word) {
+        int equals = word.indexOf('=');
+        return equals > 0 && FLAGS.contains(word.substring(0, equals));
+    }
+
+    private static boolean isUnknownOption(String word) {
+        boolean looksLikeOne = word.startsWith("-") && !word.equals("-") && !word.matches("-\\d+");
+        return looksLikeOne && !SPELLINGS.contains(word) && !word.startsWith("--config=");
+    }
+
+    // A short option is one letter: the option of that letter in either case, else the long
+    // options it begins. A long one: the options it begins, else the nearest.
+    private static String optionSuggestionFor(String given) {
+        boolean isShort = given.length() == 2;
+        List<String> fitting = isShort ? shortOf(given) : beginning(given);
+        if (fitting.isEmpty()) {
+            return isShort ? "" : suggestionFor(given, OPTIONS);
+        }
+        List<String> quoted = fitting.stream().map(Text::quoted).toList();
+        return "; did you mean " + String.join(" or ", quoted) + "?";
+    }
+
+    private static List<String> shortOf(String given) {
+        List<String> same = SPELLINGS.stream()
+                                .filter(spelling -> spelling.length() == 2)
+                                .filter(spelling -> spelling.equalsIgnoreCase(given))
+                                .toList();
+        return same.isEmpty() ? beginning("--" + given.substring(1)) : same;
+    }
+
+    // The long options that a word begins, whatever its case.
+    private static List<String> beginning(String word) {
+        String lower = word.toLowerCase(Locale.ROOT);
+        return OPTIONS.stream().filter(option -> option.startsWith(lower)).toList();
+    }
+
+    // The nearest of the names, whatever the case, if it is near: at most two edits away.
     private static String suggestionFor(String given, List<String> names) {
         String nearest = null;
         int best = 3;
+        String lower = given.toLowerCase(Locale.ROOT);
         for (String name : names) {
-            int distance = distance(given, name);
+            int distance = distance(lower, name);
             if (distance < best) {
                 best = distance;
                 nearest = name;
@@ -293,12 +373,6 @@ final class Options {
         for (Command command : Command.values()) {
             line.addSubcommand(command.name, new CommandLine(commandSpec(command)));
         }
-        List<String> topics = new ArrayList<>();
-        for (Command command : Command.values()) {
-            topics.add(command.name);
-        }
-        topics.add(CONFIG_TOPIC);
-        topics.add(HELP);
         CommandSpec help = CommandSpec.create().name(HELP);
         usage(help, "Usage: " + TOOL + " help [COMMAND | config]")
             .description("help on the tool, on a COMMAND, or on the configuration", "",
@@ -309,14 +383,14 @@ final class Options {
                                .index("0")
                                .type(String.class)
                                .required(false)
-                               .completionCandidates(topics)
                                .description("a command, or config for the configuration language")
                                .build());
         line.addSubcommand(HELP, new CommandLine(help));
         CommandSpec completion = CommandSpec.create().name(COMPLETION);
         usage(completion, "Usage: " + TOOL + " generate-completion")
-            .description("the bash completion script of the tool")
-            .hidden(true);
+            .description("the bash completion script of the tool", "",
+                "Prints the script that completes the tool's commands, options, help topics\n"
+                    + "and the FILE of --config in bash. --help shows the line that loads it.");
         line.addSubcommand(COMPLETION, new CommandLine(completion));
         CommandSpec config = CommandSpec.create().name(CONFIG_TOPIC);
         usage(config, "Usage: " + TOOL + " help config").hidden(true);
@@ -414,9 +488,12 @@ final class Options {
             + "  KEL_LOG_FILE        a file every record is also appended to, one line each\n"
             + "  KEL_LOG_FILTER      the log filter level, an integer (3 or more opens the\n"
             + "                      trace gate)\n\n"
-            + "Exit codes: 0 answered, 1 the library failed or could not be loaded, or the\n"
-            + "answer could not be written, 2 bad input (command line or configuration).\n\n"
-            + "Bash completion: " + completionCommand() + "\n";
+            + "Exit codes:\n"
+            + "  0  answered\n"
+            + "  1  the library failed or could not be loaded, the answer could not be\n"
+            + "     written, or the doctor found a problem\n"
+            + "  2  bad input: the command line, a name that is not UTF-8, or the\n"
+            + "     configuration\n";
     }
 
     /**

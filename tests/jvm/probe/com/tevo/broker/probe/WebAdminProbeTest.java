@@ -87,7 +87,10 @@ class WebAdminProbeTest {
                     + "\"pairs\":[[\"state\",\"running\"],[\"uptime\",\"3h12m\"]]}\n",
                 "--json", "bypass", "0", "a", "b"),
             // "--" ends the options, so an argument may look like one.
-            answers("role: viewer\n", "role", "--", "webusers", "--json"));
+            answers("role: viewer\n", "role", "--", "webusers", "--json"),
+            // At the byte bound of a line, one past it is refused (bad input).
+            answers("role: viewer\n", "role", "webusers",
+                "x".repeat((1 << 20) - "rolewebusers".length())));
     }
 
     @ParameterizedTest(name = "[{index}] {0}")
@@ -112,27 +115,90 @@ class WebAdminProbeTest {
                 "help: no command or topic 'frob' (see 'webadmin-probe --help')", "help", "frob"),
             answers("unknown option '--jsn'; did you mean '--json'? (see 'webadmin-probe --help')",
                 "--jsn", "role", "webusers", "alice"),
-            answers("role: missing argument USER (usage: webadmin-probe [OPTIONS] role DATA USER)",
+            answers("role: missing argument USER ('webusers' was taken for DATA; usage:"
+                    + " webadmin-probe [OPTIONS] role DATA USER)",
                 "role", "webusers"),
             answers("eg-read: missing argument BROKER (usage: webadmin-probe [OPTIONS] eg-read "
                     + "BROKER EXECUTION_GROUP [USER] [ROLE])",
                 "eg-read"),
-            answers("datacapture-read: too many arguments (usage: webadmin-probe [OPTIONS] "
-                    + "datacapture-read RESOURCE)",
+            answers("datacapture-read: too many arguments ('a' was taken for RESOURCE, and 'b' is"
+                    + " more than it takes; usage: webadmin-probe [OPTIONS] datacapture-read"
+                    + " RESOURCE)",
                 "datacapture-read", "a", "b"),
-            answers("doctor: too many arguments (usage: webadmin-probe [OPTIONS] doctor)", "doctor",
-                "now"),
+            answers("eg-read: too many arguments ('a' was taken for BROKER, 'b' for"
+                    + " EXECUTION_GROUP, 'c' for USER, 'd' for ROLE, and 'e' is more than it takes;"
+                    + " usage: webadmin-probe [OPTIONS] eg-read BROKER EXECUTION_GROUP [USER]"
+                    + " [ROLE])",
+                "eg-read", "a", "b", "c", "d", "e", "f"),
+            answers("doctor: too many arguments ('now' is more than it takes; usage: webadmin-probe"
+                    + " [OPTIONS] doctor)",
+                "doctor", "now"),
+            // A word before the command is no option: named, never dropped.
+            answers("unknown command 'foo', before the command 'role': only options may stand"
+                    + " before it (usage: webadmin-probe [OPTIONS] role DATA USER)",
+                "foo", "role", "webusers", "alice"),
+            answers("unknown command 'alice', before the command 'role': only options may stand"
+                    + " before it (usage: webadmin-probe [OPTIONS] role DATA USER)",
+                "alice", "bob", "role", "webusers", "carol"),
+            answers("unknown command 'foo', before the command 'bypass': only options may stand"
+                    + " before it (usage: webadmin-probe [OPTIONS] bypass TYPE FIRST SECOND"
+                    + " [THIRD])",
+                "--trace", "foo", "bar", "bypass", "1", "BRK1", "default"),
+            answers("unknown command 'foo', before the command 'doctor': only options may stand"
+                    + " before it (usage: webadmin-probe [OPTIONS] doctor)",
+                "foo", "doctor"),
+            answers("unknown command 'foo', before the command 'help': only options may stand"
+                    + " before it (usage: webadmin-probe help [COMMAND | config])",
+                "foo", "help", "role"),
+            answers("unknown command 'webusers', before the command 'role': only options may stand"
+                    + " before it (usage: webadmin-probe [OPTIONS] role DATA USER)",
+                "webusers", "alice", "role"),
+            answers("unknown command 'rol', before the command 'role': only options may stand"
+                    + " before it; did you mean 'role'? (usage: webadmin-probe [OPTIONS] role DATA"
+                    + " USER)",
+                "rol", "role", "webusers", "alice"),
+            // A command in another case is refused, naming the command.
+            answers("unknown command 'ROLE'; did you mean 'role'? (see 'webadmin-probe --help')",
+                "ROLE", "webusers", "alice"),
+            answers("unknown command 'Generate-Completion'; did you mean 'generate-completion'?"
+                    + " (see 'webadmin-probe --help')",
+                "Generate-Completion"),
+            // An option that takes no value is refused with one, whatever the value.
+            answers("--trace takes no value: '--trace=true' (see 'webadmin-probe --help')",
+                "--trace=true", "role", "webusers", "alice"),
+            answers("--trace takes no value: '--trace=x' (see 'webadmin-probe --help')", "role",
+                "webusers", "alice", "--trace=x"),
+            answers("--json takes no value: '--json=false' (see 'webadmin-probe --help')",
+                "--json=false", "role", "webusers", "alice"),
+            answers("-h takes no value: '-h=' (see 'webadmin-probe --help')", "-h=", "role"),
+            answers("--version takes no value: '--version=1' (see 'webadmin-probe --help')",
+                "--version=1"),
+            // A short option gets a short option of its letter, else the long ones it begins.
+            answers("unknown option '-v'; did you mean '-V'? (see 'webadmin-probe --help')", "-v"),
+            answers("unknown option '-H'; did you mean '-h'? (see 'webadmin-probe --help')", "-H",
+                "role"),
+            answers("unknown option '-j'; did you mean '--json'? (see 'webadmin-probe --help')",
+                "-j", "role", "webusers", "alice"),
+            answers("unknown option '-x' (see 'webadmin-probe --help')", "-x"),
+            answers("unknown option '--vers'; did you mean '--version'? (see 'webadmin-probe"
+                    + " --help')",
+                "--vers"),
+            answers("unknown option '--ver'; did you mean '--verbose' or '--version'? (see"
+                    + " 'webadmin-probe --help')",
+                "--ver"),
+            answers("unknown option '--JSON'; did you mean '--json'? (see 'webadmin-probe --help')",
+                "--JSON", "role", "webusers", "alice"),
             answers(
                 "bypass: request type 'one' is not a 32-bit integer", "bypass", "one", "a", "b"),
             answers("bypass: request type '2147483648' is not a 32-bit integer", "bypass",
                 "2147483648", "a", "b"),
             answers("bypass: request type '' is not a 32-bit integer", "bypass", "", "a", "b"),
             // A help topic is one word.
-            answers(HELP_USAGE, "help", "role", "extra"),
-            answers(HELP_USAGE, "help", "config", "extra"),
-            answers(HELP_USAGE, "help", "help", "config"),
-            answers("generate-completion: too many arguments (usage: webadmin-probe "
-                    + "generate-completion)",
+            answers(helpUsage("role"), "help", "role", "extra"),
+            answers(helpUsage("config"), "help", "config", "extra"),
+            answers(helpUsage("help"), "help", "help", "config"),
+            answers("generate-completion: too many arguments ('extra' is more than it takes; usage:"
+                    + " webadmin-probe generate-completion)",
                 "generate-completion", "extra"),
             answers("config is a help topic, not a command (see 'webadmin-probe help config')",
                 "config"),
@@ -140,7 +206,10 @@ class WebAdminProbeTest {
             answers("'--' ends the options, and every word after it is an argument: the command"
                     + " comes before it (usage: webadmin-probe [OPTIONS] COMMAND [--] [ARGUMENTS])",
                 "--", "role", "webusers", "alice"),
-            answers("role: too many arguments (usage: webadmin-probe [OPTIONS] role DATA USER)",
+            answers(
+                "role: too many arguments ('webusers' was taken for DATA, '--json' for USER, and"
+                    + " 'extra' is more than it takes; usage: webadmin-probe [OPTIONS] role DATA"
+                    + " USER)",
                 "role", "--", "webusers", "--json", "extra"),
             // An option counts once, before the command or after it.
             answers("--config is given more than once (see 'webadmin-probe --help')", "--config",
@@ -154,13 +223,19 @@ class WebAdminProbeTest {
             answers("too many arguments: 65 words (a command line of the tool holds at most 64"
                     + " words, 1 MiB in all)",
                 Stream.generate(() -> "word").limit(65).toArray(String[] ::new)),
+            // At the bound the line is parsed: it is refused for its first word.
+            answers("unknown command 'word' (see 'webadmin-probe --help')",
+                Stream.generate(() -> "word").limit(64).toArray(String[] ::new)),
             answers("too many arguments: 1048577 bytes (a command line of the tool holds at most"
                     + " 64 words, 1 MiB in all)",
                 "role", "webusers", "x".repeat((1 << 20) - "rolewebusers".length() + 1)));
     }
 
-    static final String HELP_USAGE =
-        "help: too many arguments (usage: webadmin-probe help [COMMAND | config])";
+    static String helpUsage(String topic) {
+        return "help: too many arguments ('" + topic + "' was taken for COMMAND, and '"
+            + (topic.equals("help") ? "config" : "extra")
+            + "' is more than it takes; usage: webadmin-probe help [COMMAND | config])";
+    }
 
     @ParameterizedTest(name = "[{index}] {0}")
     @MethodSource("badInput")
@@ -209,13 +284,32 @@ class WebAdminProbeTest {
         assertEquals(new Run(0, "role: viewer\n", ""), probe("role", "webusers", "@nobody"));
     }
 
+    // The exit codes --help gives are README's, meaning for meaning.
+    @Test
+    void theHelpGivesTheExitCodesOfReadme() throws IOException {
+        Path readme = Path.of(System.getProperty("probe.wrapper")).resolveSibling("README.md");
+        List<String> rows = Files.readAllLines(readme)
+                                .stream()
+                                .filter(line -> line.matches("\\| [0-9] \\| .* \\|"))
+                                .map(line -> line.replaceAll("^\\| ([0-9]) \\| (.*) \\|$", "$1 $2"))
+                                .toList();
+        String help = probe("--help").out();
+        String codes = help.substring(help.indexOf("\nExit codes:\n") + 1)
+                           .split("\n\n")[0]
+                           .replaceAll("\\s+", " ");
+        assertAll(()
+                      -> assertEquals(3, rows.size(), rows.toString()),
+            () -> assertEquals("Exit codes: " + String.join(" ", rows), codes));
+    }
+
     @Test
     void theCompletionScriptCompletesTheCommands() {
         Run run = probe("generate-completion");
         assertAll(()
                       -> assertEquals(0, run.exitCode()),
             ()
-                -> assertTrue(run.out().startsWith("#!/usr/bin/env bash\n"), run.out()),
+                -> assertTrue(run.out().contains("\ncomplete -F _webadmin_probe webadmin-probe\n"),
+                    run.out()),
             ()
                 -> assertTrue(run.out().contains("datacapture-read"), "the commands"),
             () -> assertTrue(run.out().contains("--config"), "the options"));
@@ -464,6 +558,7 @@ class WebAdminProbeTest {
         firstLines.put("doctor", "Usage: webadmin-probe [OPTIONS] doctor");
         firstLines.put("demo", "Usage: webadmin-probe [OPTIONS] demo");
         firstLines.put("help", "Usage: webadmin-probe help [COMMAND | config]");
+        firstLines.put("generate-completion", "Usage: webadmin-probe generate-completion");
         firstLines.put("config",
             "A configuration (--config FILE, KEL_STANDIN_CONFIG) is one statement a line,");
         List<Arguments> forms = new ArrayList<>();
@@ -513,7 +608,7 @@ class WebAdminProbeTest {
         assertAll(()
                       -> assertTrue(Stream
                                         .of("role", "eg-read", "datacapture-read", "bypass",
-                                            "doctor", "demo", "help")
+                                            "doctor", "demo", "help", "generate-completion")
                                         .allMatch(name -> tool.contains("\n  " + name + " ")),
                           tool),
             ()
@@ -771,41 +866,186 @@ class WebAdminProbeTest {
 
     // ---- completion ----------------------------------------------------------
 
-    // The footer's command, run as printed, makes completion that offers what fits.
+    // The directory completion runs in, which holds only the files that it offers.
+    static Path completing() throws IOException {
+        return Files.createDirectories(files.resolve("completing"));
+    }
+
+    static final String COMPLETION_HEADING =
+        "Bash completion in this shell (add the line to ~/.bashrc to keep it):";
+
+    // The command the help prints, one whole line under its heading, the last of the help.
+    static String completionLine(String help) {
+        List<String> lines = help.lines().toList();
+        assertEquals(COMPLETION_HEADING, lines.get(lines.size() - 2), help);
+        String line = lines.get(lines.size() - 1);
+        assertTrue(line.startsWith("  source <(") && line.endsWith(" generate-completion)"), help);
+        return line.strip();
+    }
+
+    // The help's command, run as printed, makes completion that offers what fits.
     static List<String> completions(String... words) throws Exception {
-        Run help = start(List.of(System.getProperty("probe.wrapper"), "--help"),
-            Map.of("WEBADMIN_PROBE_BUILD", System.getProperty("probe.build")));
-        String footer = help.out()
-                            .lines()
-                            .filter(line -> line.startsWith("Bash completion: "))
-                            .findFirst()
-                            .orElseThrow()
-                            .substring("Bash completion: ".length());
-        String script = footer + "\n"
+        Map<String, String> build =
+            Map.of("WEBADMIN_PROBE_BUILD", System.getProperty("probe.build"));
+        Run help = start(List.of(System.getProperty("probe.wrapper"), "--help"), build);
+        return completions(completionLine(help.out()), build, words);
+    }
+
+    static List<String> completions(String line, Map<String, String> environment, String... words)
+        throws Exception {
+        String script = line + "\n"
             + "COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMP_LINE=\"$*\";"
             + " COMP_POINT=${#COMP_LINE}\n"
-            + "_complete_webadmin-probe 2>/dev/null; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+            + "_webadmin_probe 2>/dev/null; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
         List<String> command = new ArrayList<>(List.of("bash", "-c", script, "bash"));
         command.addAll(List.of(words));
-        ProcessBuilder builder = new ProcessBuilder(command).directory(files.toFile());
-        builder.environment().put("WEBADMIN_PROBE_BUILD", System.getProperty("probe.build"));
+        ProcessBuilder builder = new ProcessBuilder(command).directory(completing().toFile());
+        builder.environment().remove("WEBADMIN_PROBE_BUILD");
+        builder.environment().putAll(environment);
         Process process = builder.redirectError(ProcessBuilder.Redirect.DISCARD).start();
         String out = new String(process.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
         assertEquals(0, process.waitFor());
-        return out.lines().filter(line -> !line.isEmpty()).sorted().toList();
+        return out.lines().filter(offered -> !offered.isEmpty()).sorted().toList();
     }
 
     @Test
-    void completionOffersTopicsAfterHelpAndFilesAfterConfig() throws Exception {
-        Files.writeString(files.resolve("completable-broker.conf"), "");
+    void completionOffersTopicsAfterHelpAndCommandsAfterOptions() throws Exception {
         List<String> topics = completions("webadmin-probe", "help", "");
-        List<String> configs = completions("webadmin-probe", "--config", "completable-");
         assertAll(
             ()
-                -> assertTrue(topics.containsAll(List.of("bypass", "config", "datacapture-read",
-                                  "demo", "doctor", "eg-read", "help", "role")),
-                    topics.toString()),
-            () -> assertEquals(List.of("completable-broker.conf"), configs));
+                -> assertEquals(List.of("bypass", "config", "datacapture-read", "demo", "doctor",
+                                    "eg-read", "generate-completion", "help", "role"),
+                    topics),
+            ()
+                -> assertEquals(List.of("doctor"),
+                    completions("webadmin-probe", "--config", "a.conf", "--json", "do")),
+            ()
+                -> assertEquals(List.of("--verbose", "--version"),
+                    completions("webadmin-probe", "role", "--ver")),
+            () -> assertEquals(List.of(), completions("webadmin-probe", "role", "")));
+    }
+
+    // The FILE of --config, either form, as bash splits the line ('=' breaks words) or not:
+    // names with blanks and glob characters come whole, never split or expanded.
+    static Stream<Arguments> configCompletions() {
+        return Stream.of(
+            Arguments.of(List.of("--config", "completable"),
+                List.of("completable broker.conf", "completable-b*r.conf", "completable-bar.conf")),
+            Arguments.of(List.of("--config", "completable-b*"), List.of("completable-b*r.conf")),
+            Arguments.of(List.of("--config", "completable\\ "), List.of("completable broker.conf")),
+            Arguments.of(List.of("--config", "'completable b"), List.of("completable broker.conf")),
+            Arguments.of(
+                List.of("--config", "=", "completable\\ "), List.of("completable broker.conf")),
+            Arguments.of(List.of("--config", "="),
+                List.of("completable broker.conf", "completable-b*r.conf", "completable-bar.conf")),
+            Arguments.of(List.of("--config=completable-b"),
+                List.of("--config=completable-b*r.conf", "--config=completable-bar.conf")));
+    }
+
+    @ParameterizedTest(name = "[{index}] {0}")
+    @MethodSource("configCompletions")
+    void completionOffersFileNamesAsTheyAreAfterConfig(List<String> typed, List<String> offered)
+        throws Exception {
+        for (String name :
+            List.of("completable broker.conf", "completable-b*r.conf", "completable-bar.conf")) {
+            Files.writeString(completing().resolve(name), "");
+        }
+        List<String> words = new ArrayList<>(List.of("webadmin-probe"));
+        words.addAll(typed);
+        assertEquals(offered, completions(words.toArray(new String[0])));
+    }
+
+    // ---- the checkout's scripts ---------------------------------------------------
+
+    static Arguments script(
+        List<String> line, Map<String, String> environment, int exitCode, String out, String err) {
+        return Arguments.of(String.join(" ", line), line, environment, exitCode, out, err);
+    }
+
+    static Stream<Arguments> scriptLines() {
+        String sections = ".*\n  brokerEG .*\n  dataCapture .*\n  role .*\n  bypass .*"
+            + "\n  entries .*\n  lengths .*\n  threads .*\n";
+        String legs = "(?s).*passed, failed or skipped.*\n  linux .*\n  asan .*\n  tsan .*"
+            + "\n  fuzz .*\n  windows .*\n  msvc-abi .*\n  coverage .*";
+        String bench = "run-benchmarks: %s \\(see ./run-benchmarks --help\\)\n";
+        return Stream.of(
+            script(List.of("run-benchmarks", "--help"), Map.of(), 0,
+                "(?s)Usage: ./run-benchmarks \\[RESULTS.md\\]\n.*Measures every native method"
+                    + sections,
+                ""),
+            script(List.of("run-benchmarks", "-h"), Map.of(), 0,
+                "(?s)Usage: ./run-benchmarks .*" + sections, ""),
+            script(List.of("run-benchmarks", "help"), Map.of(), 2, "",
+                String.format(bench,
+                    "'help' is not a results file: give a Markdown file's path, ending in .md")),
+            script(List.of("run-benchmarks", "--frob"), Map.of(), 2, "",
+                String.format(bench, "unknown option '--frob'")),
+            script(List.of("run-benchmarks", "a.md", "b.md"), Map.of(), 2, "",
+                String.format(bench, "one results file at most, not 2")),
+            script(List.of("run-benchmarks"), Map.of("BENCH_OPTS", "-Dbench.sections=role,bypas"),
+                2, "", String.format(bench, "unknown section 'bypas' in BENCH_OPTS")),
+            script(List.of("run-tests", "--help"), Map.of(), 0, legs, ""),
+            script(List.of("run-tests", "linux", "-h"), Map.of(), 0, legs, ""),
+            script(List.of("run-tests", "frob"), Map.of(), 2, "",
+                "run-tests: unknown leg 'frob' \\(see ./run-tests --help\\)\n"),
+            // A leg asked for by name that cannot run says so, and why, and fails the run.
+            script(List.of("run-tests", "msvc-abi"), Map.of(), 3,
+                "\nrun-tests:\n  msvc-abi  skipped: WEBADMIN_MSVC_STL is not set .*\n", ""));
+    }
+
+    // Help and bad usage install and build nothing: cmake and apt-get on the PATH leave a
+    // mark when run.
+    @ParameterizedTest(name = "[{index}] {0}")
+    @MethodSource("scriptLines")
+    void theScriptsHelpAndBadUsageRunNothing(String name, List<String> line,
+        Map<String, String> environment, int exitCode, String out, String err) throws Exception {
+        Path bin = Files.createDirectories(files.resolve("marking-bin"));
+        Path mark = files.resolve("ran-" + line.get(0));
+        for (String tool : List.of("cmake", "apt-get")) {
+            Path fake = Files.writeString(
+                bin.resolve(tool), "#!/bin/sh\necho \"$0 $*\" >>'" + mark + "'\nexit 1\n");
+            fake.toFile().setExecutable(true);
+        }
+        List<String> command = new ArrayList<>(line);
+        command.set(
+            0, Path.of(System.getProperty("probe.wrapper")).resolveSibling(line.get(0)).toString());
+        ProcessBuilder builder = new ProcessBuilder(command);
+        builder.environment().remove("WEBADMIN_MSVC_STL");
+        builder.environment().remove("BENCH_OPTS");
+        builder.environment().put("PATH", bin + ":" + System.getenv("PATH"));
+        builder.environment().putAll(environment);
+        Path outFile = Files.createTempFile(files, "out", ".txt");
+        Path errFile = Files.createTempFile(files, "err", ".txt");
+        Process process =
+            builder.redirectOutput(outFile.toFile()).redirectError(errFile.toFile()).start();
+        Run run = new Run(process.waitFor(), Files.readString(outFile), Files.readString(errFile));
+        assertAll(()
+                      -> assertEquals(exitCode, run.exitCode(), run.err()),
+            ()
+                -> assertTrue(
+                    out.isEmpty() ? run.out().isEmpty() : run.out().matches(out), run.out()),
+            ()
+                -> assertTrue(
+                    err.isEmpty() ? run.err().isEmpty() : run.err().matches(err), run.err()),
+            () -> assertFalse(Files.exists(mark), () -> "ran: " + readOrEmpty(mark)));
+    }
+
+    static String readOrEmpty(Path file) {
+        try {
+            return Files.readString(file);
+        } catch (IOException e) {
+            return "";
+        }
+    }
+
+    // README says of the legs what the script's help says.
+    @Test
+    void readmeSaysWhatRunTestsSaysOfTheLegs() throws Exception {
+        String readme = Files.readString(
+            Path.of(System.getProperty("probe.wrapper")).resolveSibling("README.md"));
+        assertTrue(
+            readme.replaceAll("\\s+", " ").contains("one line per leg: passed, failed or skipped"),
+            "README");
     }
 
     // ---- the doctor's paths -----------------------------------------------------
@@ -881,11 +1121,15 @@ class WebAdminProbeTest {
     }
 
     // A checkout under a directory whose name holds a quote and a dollar sign builds and
-    // answers: every command of the build takes its paths as they are.
+    // answers: every command of the build takes its paths as they are. Its path is long, and
+    // the completion line of its help, pasted as printed, loads the completion.
     @Test
     void aCheckoutUnderAnAwkwardDirectoryBuildsAndAnswers() throws Exception {
         Path source = Path.of(System.getProperty("probe.wrapper")).getParent();
-        Path clone = Files.createDirectories(files.resolve("it's $here")).resolve("checkout");
+        Path clone = Files.createDirectories(files.resolve("it's $here and a name long enough"))
+                         .resolve("for a path of more than eighty characters")
+                         .resolve("checkout");
+        assertTrue(clone.resolve("webadmin-probe").toString().length() > 80, clone.toString());
         Process copy = new ProcessBuilder("bash", "-c",
             "cd \"$1\" && if git rev-parse 2>/dev/null; then git ls-files -z --cached --others"
                 + " --exclude-standard | xargs -0 cp --parents -t \"$2\"; else tar -cf -"
@@ -901,6 +1145,9 @@ class WebAdminProbeTest {
         assertEquals(new Run(0, "role: carol\n",
                          "webadmin-probe: configuring " + clone.resolve("build/probe") + "\n"),
             run);
+        Run help = start(List.of(clone.resolve("webadmin-probe").toString(), "--help"), Map.of());
+        assertEquals(List.of("demo"),
+            completions(completionLine(help.out()), Map.of(), "webadmin-probe", "dem"));
     }
 
     @Test
@@ -1269,6 +1516,26 @@ class WebAdminProbeTest {
                     + " link with one",
                 "")
                 .withByteEscapes(),
+            // The bounds of the process's own line: the first word is read too, the 64th is
+            // the last read, the 65th refuses the line unread.
+            hostile("a first word that is not UTF-8", Map.of(),
+                args("\\xe9role", "webusers", "alice"), 2,
+                "webadmin-probe: argument 1 is not valid UTF-8 \\(byte 0xE9 at position 1\\):"
+                    + " names are passed on exactly as given, and this one cannot be",
+                "")
+                .withByteEscapes(),
+            hostile("64 words, the last not UTF-8", Map.of(),
+                Stream.concat(Stream.generate(() -> "word").limit(63), Stream.of("jos\\xe9"))
+                    .toList(),
+                2,
+                "webadmin-probe: argument 64 is not valid UTF-8 \\(byte 0xE9 at position 4\\):"
+                    + " names are passed on exactly as given, and this one cannot be",
+                "")
+                .withByteEscapes(),
+            hostile("65 words", Map.of(), Stream.generate(() -> "word").limit(65).toList(), 2,
+                "webadmin-probe: too many arguments: 65 words \\(a command line of the tool"
+                    + " holds at most 64 words, 1 MiB in all\\)",
+                ""),
             // Refused before the parser, in a heap far smaller than the parser would take.
             hostile("40,000 arguments", Map.of(),
                 Stream.generate(() -> "word").limit(40_000).toList(), 2,
