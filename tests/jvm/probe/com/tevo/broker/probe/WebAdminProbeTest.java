@@ -73,7 +73,7 @@ class WebAdminProbeTest {
             answers(
                 "{\"command\":\"role\",\"data\":\"webusers\",\"user\":\"carol\",\"role\":\"carol\"}\n",
                 "--json", "role", "webusers", "carol"),
-            answers("{\"command\":\"role\",\"data\":\"webusers\",\"user\":\"o\\\"neil\\u0009\","
+            answers("{\"command\":\"role\",\"data\":\"webusers\",\"user\":\"o\\\"neil\\t\","
                     + "\"role\":\"viewer\"}\n",
                 "role", "webusers", "o\"neil\t", "--json"),
             answers("{\"command\":\"eg-read\",\"broker\":\"BRK1\",\"executionGroup\":\"default\","
@@ -438,7 +438,7 @@ class WebAdminProbeTest {
         String text = line.startsWith("--json")
             ? run.out()
                   .replaceFirst("^\\{\"command\":\"help\",\"topic\":\"[a-z-]*\",\"text\":\"", "")
-                  .replace("\\u000a", "\n")
+                  .replace("\\n", "\n")
             : run.out();
         assertAll(()
                       -> assertEquals(0, run.exitCode()),
@@ -980,6 +980,73 @@ class WebAdminProbeTest {
         assertFalse(run.err().contains("\tat "));
     }
 
+    // ---- invisible characters ------------------------------------------------
+
+    // A name that holds a character that shows as nothing would pass for another name: each
+    // kind of the escaped set shows escaped in the answer for people and in its JSON, in the
+    // one spelling of the records (a character above U+FFFF as its two units).
+    static Stream<Arguments> invisibleCharacters() {
+        return Stream.of(Arguments.of("a control", "\u0007", "\\u0007"),
+            Arguments.of("NUL", "\u0000", "\\0"), Arguments.of("C1", "\u0085", "\\u0085"),
+            Arguments.of("a paragraph separator", "\u2029", "\\u2029"),
+            Arguments.of("a zero-width space", "\u200b", "\\u200B"),
+            Arguments.of("a word joiner", "\u2060", "\\u2060"),
+            Arguments.of("an invisible operator", "\u2062", "\\u2062"),
+            Arguments.of("a soft hyphen", "\u00ad", "\\u00AD"),
+            Arguments.of("a byte-order mark", "\ufeff", "\\uFEFF"),
+            Arguments.of("the Mongolian vowel separator", "\u180e", "\\u180E"),
+            Arguments.of("an interlinear annotation mark", "\ufff9", "\\uFFF9"),
+            Arguments.of(
+                "a format character above U+FFFF (a tag)", "\udb40\udc01", "\\uDB40\\uDC01"),
+            Arguments.of("a noncharacter", "\ufdd0", "\\uFDD0"),
+            Arguments.of("the last noncharacter", "\udbff\udfff", "\\uDBFF\\uDFFF"),
+            Arguments.of("a lone surrogate", "\udc00", "\\uDC00"));
+    }
+
+    @ParameterizedTest(name = "[{index}] {0}")
+    @MethodSource("invisibleCharacters")
+    void anInvisibleCharacterInANameShowsEscaped(String kind, String character, String shown)
+        throws IOException {
+        Path ownName = file("own-role.conf", "user webusers * role *\n");
+        String name = "admin" + character;
+        String json = shown.equals("\\0") ? "\\u0000" : shown;
+        assertAll(()
+                      -> assertEquals("role: admin" + shown + "\n",
+                          probe("--config", ownName.toString(), "role", "webusers", name).out()),
+            ()
+                -> assertTrue(
+                    probe("--json", "--config", ownName.toString(), "role", "webusers", name)
+                        .out()
+                        .endsWith(",\"role\":\"admin" + json + "\"}\n"),
+                    kind));
+    }
+
+    // The set is whole: every format character and noncharacter this JVM knows shows escaped;
+    // letters, marks and symbols of every plane show as they are (a format character of a
+    // later Unicode than the JVM's is unassigned to it).
+    @Test
+    void everyFormatCharacterAndNoncharacterIsEscapedAndNothingVisible() {
+        List<String> raw = new ArrayList<>();
+        List<String> hidden = new ArrayList<>();
+        for (int point = 0; point <= Character.MAX_CODE_POINT; point++) {
+            int type = Character.getType(point);
+            boolean invisible = type == Character.FORMAT || type == Character.CONTROL
+                || type == Character.LINE_SEPARATOR || type == Character.PARAGRAPH_SEPARATOR
+                || type == Character.SURROGATE || (point >= 0xFDD0 && point <= 0xFDEF)
+                || (point & 0xFFFE) == 0xFFFE;
+            String text = new String(Character.toChars(point));
+            boolean escaped = !Text.escaped(text).equals(text);
+            if (invisible && !escaped) {
+                raw.add(String.format("U+%04X", point));
+            } else if (!invisible && escaped && type != Character.UNASSIGNED) {
+                hidden.add(String.format("U+%04X", point));
+            }
+        }
+        assertAll(()
+                      -> assertEquals(List.of(), raw, "shown raw"),
+            () -> assertEquals(List.of(), hidden, "escaped though visible"));
+    }
+
     // ---- hostile input ------------------------------------------------------
 
     /**
@@ -1111,7 +1178,7 @@ class WebAdminProbeTest {
             configured("a user name that forges a second answer", ownName, 0, null,
                 "role: x\\nrole: admin\\u202E\n", "role", "webusers", "x\nrole: admin\u202e"),
             hostile("a line break in an unknown command", Map.of(), args("ro\nle\u001b[1m"), 2,
-                "webadmin-probe: unknown command 'ro\\\\nle\\\\x1B\\[1m' \\(see 'webadmin-probe --help'\\)",
+                "webadmin-probe: unknown command 'ro\\\\nle\\\\u001B\\[1m' \\(see 'webadmin-probe --help'\\)",
                 ""),
             hostile("a 100,000-character unknown option is cut", Map.of(),
                 args("--"
@@ -1124,7 +1191,7 @@ class WebAdminProbeTest {
                 args("--"
                     + "\u0001".repeat(5_000)),
                 2,
-                "webadmin-probe: unknown option '-{2}(\\\\x01){15}\\.\\.\\.' \\(see "
+                "webadmin-probe: unknown option '-{2}(\\\\u0001){10}\\.\\.\\.' \\(see "
                     + "'webadmin-probe --help'\\)",
                 ""),
             hostile("a long configuration path is cut in its error", Map.of(),
