@@ -657,6 +657,34 @@ class WebAdminProbeTest {
             () -> assertTrue(err.get(0).contains("might have disabled stack guard"), run.err()));
     }
 
+    // Section headers that the loader never reads, damaged: the library loads and answers,
+    // and --version and the doctor say in the tool's words that its version is unknown.
+    @Test
+    void aLibraryWithDamagedSectionHeadersHasAnUnknownVersionAndStillAnswers() throws Exception {
+        Path damaged = Files.createDirectories(files.resolve("damaged-sections"));
+        librariesIn(damaged);
+        Path library = damaged.resolve("libWebAdminAccess.so").toRealPath();
+        java.nio.ByteBuffer bytes = java.nio.ByteBuffer.wrap(Files.readAllBytes(library))
+                                        .order(java.nio.ByteOrder.LITTLE_ENDIAN);
+        Files.write(library, bytes.putLong(0x28, -16).array());
+        Map<String, String> environment = Map.of("LD_LIBRARY_PATH", damaged.toString());
+        Run version = start(jar(damaged.toString(), "--version"), environment);
+        Run doctor = start(jar(damaged.toString(), "doctor"), environment);
+        String unknown = "unknown: libWebAdminAccess.so.1.0.0 cannot be read: its section-header"
+            + " table (";
+        assertAll(()
+                      -> assertEquals(0, version.exitCode(), version.err()),
+            ()
+                -> assertEquals("", version.err()),
+            ()
+                -> assertTrue(version.out().contains("\nlibrary " + unknown), version.out()),
+            ()
+                -> assertEquals(0, doctor.exitCode(), doctor.err()),
+            ()
+                -> assertTrue(doctor.out().contains("\nversion        " + unknown), doctor.out()),
+            () -> assertTrue(doctor.out().endsWith("\nall checks passed\n"), doctor.out()));
+    }
+
     // Sets PF_X in the PT_GNU_STACK program header of a 64-bit little-endian ELF file.
     static void askForAnExecutableStack(Path elf) throws IOException {
         java.nio.ByteBuffer bytes = java.nio.ByteBuffer.wrap(Files.readAllBytes(elf))
