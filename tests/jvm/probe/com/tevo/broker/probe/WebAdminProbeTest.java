@@ -1159,6 +1159,14 @@ class WebAdminProbeTest {
         Path guest = file("guest.conf", "user webusers alice role guest\n");
         Path missing = files.resolve("missing.conf");
         String lost = "stand-in platform: records to '.*' are lost: ";
+        String role = "\"Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy_getWebUserRole\"";
+        String recordsOfAlice = "writeEntry token=1 \"javaStringToKelWstring\"\n"
+            + "FastExit token=1 \"javaStringToKelWstring\" \"alice\"\n"
+            + "writeEntry token=2 \"javaStringToKelWstring\"\n"
+            + "FastExit token=2 \"javaStringToKelWstring\" \"webusers\"\n"
+            + "FastEntry token=3 " + role + " \"webusers\" \"alice\"\n"
+            + "FastTrace token=3 " + role + " \"looked up user; exists\" \"alice\" true\n"
+            + "FastExit token=3 " + role + " \"admin\"\n";
         Map<String, String> badEnvironment = Map.of("KEL_STANDIN_CONFIG", "/dev/zero");
         String badEnvironmentError = "KEL_STANDIN_CONFIG: /dev/zero:1: " + lineLimit;
         return Stream.of(
@@ -1257,6 +1265,25 @@ class WebAdminProbeTest {
                 lost + "cannot be opened: Not a directory|" + lost
                     + "cannot be opened: No such file or directory",
                 "read authorised: yes\n"),
+            // The answer goes to a file opened without O_APPEND: a record written through a
+            // descriptor of its own would overwrite it.
+            hostile("records to the tool's own standard output",
+                Map.of("KEL_LOG_FILE", "/dev/stdout", "KEL_LOG_FILTER", "3"),
+                args("role", "webusers", "alice"), 0, null, recordsOfAlice + "role: admin\n"),
+            hostile("records to /dev/fd/1",
+                Map.of("KEL_LOG_FILE", "/dev/fd/1", "KEL_LOG_FILTER", "3"),
+                args("role", "webusers", "alice"), 0, null, recordsOfAlice + "role: admin\n"),
+            hostile("records to standard output with --json",
+                Map.of("KEL_LOG_FILE", "/dev/stdout", "KEL_LOG_FILTER", "3"),
+                args("--json", "--trace", "role", "webusers", "alice"), 2,
+                "\\{\"error\":\"KEL_LOG_FILE names the tool's standard output, where with --json"
+                    + " every line is a JSON object: .*\",\"exitCode\":2\\}",
+                ""),
+            hostile("records to standard error with --json",
+                Map.of("KEL_LOG_FILE", "/dev/stderr", "KEL_LOG_FILTER", "3"),
+                args("--json", "doctor"), 2,
+                "\\{\"error\":\"KEL_LOG_FILE names the tool's standard error, .*\",\"exitCode\":2\\}",
+                ""),
             new Hostile("an answer that cannot be written", Map.of(),
                 args("role", "webusers", "alice"), true, 1,
                 "webadmin-probe: cannot write the answer to standard output", null, List.of(),
