@@ -8,22 +8,41 @@ set(WEBADMIN_TRACE_GATE_LEVEL 3)
 # The stand-ins' largest configuration file and its longest line, in bytes.
 math(EXPR WEBADMIN_CONFIG_BYTE_LIMIT "64 << 20")
 math(EXPR WEBADMIN_CONFIG_LINE_LIMIT "64 << 10")
-# The UTF-16 units shown escaped wherever outside text is shown, closed
-# ranges FIRST-LAST: control characters, C1, the Arabic letter mark, the
-# direction marks, line and paragraph separators, embeddings and overrides,
-# isolates, and surrogates (a pair is shown as the character it makes).
-set(WEBADMIN_ESCAPED_UNITS 0x0000-0x001F 0x007F-0x009F 0x061C-0x061C 0x200E-0x200F
-                           0x2028-0x202E 0x2066-0x2069 0xD800-0xDFFF)
+# The characters shown escaped wherever outside text is shown (records, the
+# tool's answers and messages, its JSON, the wrapper's lines), closed ranges
+# FIRST-LAST of code points: the controls (C0, DEL, C1), the line and
+# paragraph separators, every format character (general category Cf: the soft
+# hyphen, the Arabic number signs and letter mark, the Mongolian vowel
+# separator, the zero-width space and joiners, the direction marks, embeddings,
+# overrides and isolates, the word joiner and the invisible operators, the
+# byte-order mark, the interlinear annotation marks, and those above U+FFFF up
+# to the tags), the noncharacters (U+FDD0-U+FDEF and the last two of every
+# plane, added below), and lone surrogates (a pair is the character it makes).
+# One spelling everywhere: \n, \r and \t by name, NUL as \0 (\u0000 in JSON,
+# which has no \0), every other one as \uXXXX of its UTF-16 units in
+# upper-case hex, so that a character above U+FFFF is its two units
+# (\uDB40\uDC01), as JSON spells it.
+set(WEBADMIN_ESCAPED_POINTS
+    0x0000-0x001F 0x007F-0x009F 0x00AD-0x00AD 0x0600-0x0605 0x061C-0x061C 0x06DD-0x06DD
+    0x070F-0x070F 0x0890-0x0891 0x08E2-0x08E2 0x180E-0x180E 0x200B-0x200F 0x2028-0x202E
+    0x2060-0x2064 0x2066-0x206F 0xD800-0xDFFF 0xFDD0-0xFDEF 0xFEFF-0xFEFF 0xFFF9-0xFFFB
+    0xFFFE-0xFFFF 0x110BD-0x110BD 0x110CD-0x110CD 0x13430-0x1343F 0x1BCA0-0x1BCA3
+    0x1D173-0x1D17A 0xE0001-0xE0001 0xE0020-0xE007F)
+foreach(plane RANGE 1 16)
+  math(EXPR last "(${plane} << 16) | 0xFFFF" OUTPUT_FORMAT HEXADECIMAL)
+  math(EXPR before_last "${last} - 1" OUTPUT_FORMAT HEXADECIMAL)
+  list(APPEND WEBADMIN_ESCAPED_POINTS "${before_last}-${last}")
+endforeach()
 # The one integer syntax of levels and request types is no table but code:
 # the string stand-in's parseInt32, which the tool calls through the
 # stand-ins' control.
 
 set(ranges)
-foreach(range IN LISTS WEBADMIN_ESCAPED_UNITS)
+foreach(range IN LISTS WEBADMIN_ESCAPED_POINTS)
   string(REPLACE "-" ", " range "${range}")
   list(APPEND ranges "{${range}}")
 endforeach()
-list(JOIN ranges ", " WEBADMIN_ESCAPED_UNIT_RANGES)
+list(JOIN ranges ", " WEBADMIN_ESCAPED_POINT_RANGES)
 
 set(WEBADMIN_RULES_INCLUDE_DIR ${PROJECT_BINARY_DIR}/generated/include)
 set(WEBADMIN_RULES_JAVA ${PROJECT_BINARY_DIR}/generated/java/com/tevo/broker/probe/Rules.java)

@@ -233,11 +233,10 @@ KEL_STRING_API bool decodeUtf8(const std::string& text, Units& units, std::size_
 KEL_STRING_API Units fromUtf8(const std::string& text);
 // A lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
 KEL_STRING_API std::string toUtf8(const Units& units);
-// Whether a UTF-16 unit must be shown escaped wherever outside text is shown:
-// control characters, C1, line and paragraph separators, the direction
-// marks, embeddings, overrides and isolates, and surrogates (a pair is shown
-// as the character it makes). The tool's escaping is held to the same set.
-KEL_STRING_API bool escapedWhenShown(unsigned long unit);
+// Whether a code point (a lone surrogate too) must be shown escaped wherever
+// outside text is shown: the set of cmake/Rules.cmake, which the tool's
+// escaping shares.
+KEL_STRING_API bool escapedWhenShown(unsigned long point);
 // One integer syntax for every level and request type: an optional sign, then
 // ASCII digits only, within the range of int.
 KEL_STRING_API bool parseInt32(const std::string& text, int& value);

@@ -115,9 +115,9 @@ std::string toUtf8(const Units& units) {
     return text;
 }
 
-bool escapedWhenShown(unsigned long unit) {
-    for (const kelrules::UnitRange& range : kelrules::kEscapedUnits)
-        if (unit >= range.first && unit <= range.last)
+bool escapedWhenShown(unsigned long point) {
+    for (const kelrules::PointRange& range : kelrules::kEscapedPoints)
+        if (point >= range.first && point <= range.last)
             return true;
     return false;
 }

@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -63,10 +64,42 @@ int descriptorOf(void* handle) {
     return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
 }
 
+// The process's standard output or error when the file just opened is the
+// same file (/dev/stdout, /dev/fd/2, or another name of it), else -1: a
+// record written through a descriptor of its own would land at that
+// descriptor's offset, over what the process writes through its stream.
+int standardStreamOf(int fd) {
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        return -1;
+    for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat standard {};
+        if (::fstat(stream, &standard) == 0 && standard.st_dev == opened.st_dev &&
+            standard.st_ino == opened.st_ino)
+            return stream;
+    }
+    return -1;
+}
+
+// Records for a standard stream go through a copy of its descriptor, taken
+// now: one description, one offset, in order with the process's own lines,
+// whatever later becomes of the descriptor's number.
+int throughStandardStream(int fd) {
+    const int stream = standardStreamOf(fd);
+    if (stream < 0)
+        return fd;
+    const int copy = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return fd;
+    ::close(fd);
+    return copy;
+}
+
 }  // namespace
 
-// Opened with O_APPEND, so that the system puts each write at the end, and
-// without blocking: a FIFO without a reader, or one that is full, fails at
+// Opened with O_APPEND, so that the system puts each write at the end (the
+// process's standard output or error excepted, written through its own
+// descriptor), and without blocking: a FIFO without a reader, or one that is full, fails at
 // once instead of holding up every call.
 std::unique_ptr<AppendFile> AppendFile::open(const std::string& path, std::string& why) {
     const int fd =
@@ -77,7 +110,8 @@ std::unique_ptr<AppendFile> AppendFile::open(const std::string& path, std::strin
         why = errno == ENXIO ? "it is a FIFO with no reader" : std::strerror(errno);
         return nullptr;
     }
-    return std::unique_ptr<AppendFile>(new AppendFile(reinterpret_cast<void*>(std::intptr_t(fd))));
+    return std::unique_ptr<AppendFile>(
+        new AppendFile(reinterpret_cast<void*>(std::intptr_t(throughStandardStream(fd)))));
 }
 
 AppendFile::~AppendFile() {

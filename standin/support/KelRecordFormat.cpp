@@ -10,8 +10,9 @@
 namespace kelstandin {
 namespace {
 
-// The escaped form of a unit into `escape`, or 0 when it is shown as it is.
-std::size_t escapeOf(unsigned long unit, char (&escape)[8]) {
+// The named escape of a unit into `escape`, or 0 when it has none: the
+// record's quote and backslash, and the names of cmake/Rules.cmake.
+std::size_t namedEscapeOf(unsigned long unit, char (&escape)[16]) {
     const char* named = nullptr;
     switch (unit) {
         case '"': named = "\\\""; break;
@@ -20,13 +21,28 @@ std::size_t escapeOf(unsigned long unit, char (&escape)[8]) {
         case '\r': named = "\\r"; break;
         case '\t': named = "\\t"; break;
         case 0: named = "\\0"; break;
-        default:
-            if (!escapedWhenShown(unit))
-                return 0;
-            return static_cast<std::size_t>(std::snprintf(escape, sizeof escape, "\\u%04lX", unit));
+        default: return 0;
     }
     std::snprintf(escape, sizeof escape, "%s", named);
     return std::char_traits<char>::length(named);
+}
+
+// The escaped form of the code point made of `count` units at `units[i]`
+// into `escape`, or 0 when it is shown as it is: each unit as \uXXXX.
+std::size_t escapeOf(const Units& units, std::size_t i, std::size_t count, unsigned long point,
+                     char (&escape)[16]) {
+    if (count == 1) {
+        if (const std::size_t named = namedEscapeOf(point, escape))
+            return named;
+    }
+    if (!escapedWhenShown(point))
+        return 0;
+    std::size_t length = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        length += static_cast<std::size_t>(
+            std::snprintf(escape + length, sizeof escape - length, "\\u%04X",
+                          static_cast<unsigned int>(units[i + k]) & 0xFFFFu));
+    return length;
 }
 
 // Escapes the units into `out`; false when they would show as more than
@@ -38,8 +54,11 @@ bool appendEscapedUnits(std::string& out, const Units& units, std::size_t most) 
         const unsigned long unit = static_cast<unsigned long>(units[i]) & 0xFFFFu;
         const bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() &&
                           (units[i + 1] & 0xFC00u) == 0xDC00u;
-        char escape[8];
-        const std::size_t escaped = pair ? 0 : escapeOf(unit, escape);
+        const unsigned long point =
+            pair ? 0x10000 + ((unit - 0xD800) << 10) + ((units[i + 1] & 0x3FFu)) : unit;
+        const std::size_t count = pair ? 2 : 1;
+        char escape[16];
+        const std::size_t escaped = escapeOf(units, i, count, point, escape);
         const std::size_t width = escaped != 0 ? escaped : 1;
         if (shown + width > most)
             return false;
@@ -47,8 +66,8 @@ bool appendEscapedUnits(std::string& out, const Units& units, std::size_t most) 
         if (escaped != 0)
             out.append(escape, escaped);
         else
-            out += toUtf8(units.substr(i, pair ? 2 : 1));
-        i += pair ? 1 : 0;
+            out += toUtf8(units.substr(i, count));
+        i += count - 1;
     }
     return true;
 }

@@ -66,6 +66,22 @@ TEST_F(RecordLineTest, DirectionControlsInAnInsertAreEscaped) {
                                    "\" \"a\\u202Eb\\u2066c\\u200F\\u061C\\u2069\"");
 }
 
+// A character that shows as nothing would let one name pass for another: a
+// format character (one above U+FFFF too, as its two units) and a
+// noncharacter show escaped; a pair that makes a visible character does not.
+TEST_F(RecordLineTest, InvisibleCharactersInAnInsertAreEscaped) {
+    const Units name{KelWchar('a'),    KelWchar(0x200B), KelWchar(0x00AD),
+                     KelWchar(0xDB40), KelWchar(0xDC01), KelWchar(0xFFFE),
+                     KelWchar('b'),    KelWchar(0xD83D), KelWchar(0xDE00)};
+    isDataCaptureReadAuthorized(java(name));
+
+    const std::vector<Record> records = kelstandin::takeRecords();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[2].text, "FastEntry token=" + std::to_string(records[2].token) + " \"" +
+                                   kIsDataCaptureReadAuthorized +
+                                   "\" \"a\\u200B\\u00AD\\uDB40\\uDC01\\uFFFEb\xF0\x9F\x98\x80\"");
+}
+
 TEST_F(RecordLineTest, EachRecordIsOneLineOfTheSink) {
     const std::string path = freshLogPath("record-lines");
     kelstandin::setSink(kelstandin::Sink::File, path);

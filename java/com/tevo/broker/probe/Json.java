@@ -41,23 +41,23 @@ final class Json {
         }
     }
 
-    // Control characters and unpaired surrogates are escaped, so that any Java
-    // string comes out as valid JSON on one line.
+    // The characters of the escaped set (cmake/Rules.cmake) are escaped in its spelling, NUL as
+    // \\u0000 (JSON has no \\0), so that any Java string comes out as valid JSON on one line
+    // that shows nothing invisible; a decoder gets the string back as it was.
     private static void appendString(StringBuilder out, String text) {
         out.append('"');
-        for (int i = 0; i < text.length(); ++i) {
-            char c = text.charAt(i);
-            boolean paired = Character.isHighSurrogate(c) && i + 1 < text.length()
-                && Character.isLowSurrogate(text.charAt(i + 1));
-            if (c == '"' || c == '\\') {
-                out.append('\\').append(c);
-            } else if (paired) {
-                out.append(c).append(text.charAt(++i));
-            } else if (c < 0x20 || Character.isSurrogate(c)) {
-                out.append(String.format("\\u%04x", (int) c));
+        for (int i = 0; i < text.length();) {
+            int point = text.codePointAt(i);
+            if (point == '"' || point == '\\') {
+                out.append('\\').append((char) point);
+            } else if (point == 0) {
+                out.append(Text.unitEscapes(point));
+            } else if (Text.escapeOf(point) != null) {
+                out.append(Text.escapeOf(point));
             } else {
-                out.append(c);
+                out.appendCodePoint(point);
             }
+            i += Character.charCount(point);
         }
         out.append('"');
     }

@@ -77,6 +77,30 @@ final class Platform {
         }
     }
 
+    /**
+     * Which of the process's own streams KEL_LOG_FILE names ("standard output", "standard
+     * error"), by any name of the same file; null for none. The platform writes the records to
+     * that stream then, in order with the tool's lines.
+     */
+    static String streamOfTheRecords() {
+        String file = environment("KEL_LOG_FILE");
+        if (file == null) {
+            return null;
+        }
+        String[][] streams = {
+            {"/proc/self/fd/1", "standard output"}, {"/proc/self/fd/2", "standard error"}};
+        for (String[] stream : streams) {
+            try {
+                if (Files.isSameFile(Path.of(file), Path.of(stream[0]))) {
+                    return stream[1];
+                }
+            } catch (IOException | RuntimeException e) {
+                // Not a file this process can see: not one of its streams.
+            }
+        }
+        return null;
+    }
+
     /** A variable of the environment; null when it is unset or empty, as the platform takes it. */
     static String environment(String name) {
         String value = System.getenv(name);

@@ -3,7 +3,6 @@ package com.tevo.broker.probe;
 import java.io.IOException;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
-import java.nio.file.Files;
 import java.nio.file.Path;
 
 /**
@@ -23,12 +22,16 @@ final class Signature {
 
     private Signature() {}
 
-    /** What the library file at path says of its signature. */
+    /**
+     * What the library file at path says of its signature, from the head of the file that the
+     * version reader reads too (a certificate table beyond it is taken for one outside the file).
+     */
     static String of(Path path) {
-        try {
-            return of(ByteBuffer.wrap(Files.readAllBytes(path)));
+        try (LibraryVersion.Image image = LibraryVersion.Image.open(path)) {
+            return of(image.head(LibraryVersion.MOST_READ));
         } catch (IOException e) {
-            return "unknown: " + path + " cannot be read (" + e + ")";
+            return "unknown: " + Text.shown(path.toString(), Text.QUOTED_LIMIT)
+                + " cannot be read: " + LibraryVersion.reasonOf(e);
         }
     }
 

@@ -2,9 +2,10 @@ package com.tevo.broker.probe;
 
 /**
  * Outside text as the tool shows it to people: every character that could end, split or
- * disguise a line (control characters, line and paragraph separators, direction overrides, lone
- * surrogates) is shown escaped, so that what a user, a file or the library supplied can never
- * pass for another line or move the terminal.
+ * disguise a line, or that shows as nothing (the set of cmake/Rules.cmake: controls, line and
+ * paragraph separators, format characters, noncharacters, lone surrogates), is shown escaped, so
+ * that what a user, a file or the library supplied can never pass for another line, another
+ * name, or move the terminal.
  */
 final class Text {
     /** Outside text quoted in a message is cut to this many characters. */
@@ -39,43 +40,51 @@ final class Text {
      */
     private static boolean appendEscaped(StringBuilder out, String text, int most) {
         int shown = 0;
-        for (int i = 0; i < text.length(); ++i) {
-            char c = text.charAt(i);
-            boolean pair = Character.isHighSurrogate(c) && i + 1 < text.length()
-                && Character.isLowSurrogate(text.charAt(i + 1));
-            String escape = pair ? null : escapeOf(c);
+        for (int i = 0; i < text.length();) {
+            int point = text.codePointAt(i);
+            int units = Character.charCount(point);
+            String escape = escapeOf(point);
             int width = escape == null ? 1 : escape.length();
             if (shown + width > most) {
                 return false;
             }
             shown += width;
-            if (pair) {
-                out.append(c).append(text.charAt(++i));
+            if (escape == null) {
+                out.append(text, i, i + units);
             } else {
-                out.append(escape == null ? String.valueOf(c) : escape);
+                out.append(escape);
             }
+            i += units;
         }
         return true;
     }
 
-    /** How a character is shown escaped, or null when it is shown as it is. */
-    private static String escapeOf(char c) {
-        if (c == '\n') {
-            return "\\n";
-        } else if (c == '\r') {
-            return "\\r";
-        } else if (c == '\t') {
-            return "\\t";
-        } else if (escapedWhenShown(c)) {
-            return c < 0x100 ? String.format("\\x%02X", (int) c)
-                             : String.format("\\u%04X", (int) c);
+    /**
+     * How a character is shown escaped, or null when it is shown as it is: spelled as
+     * cmake/Rules.cmake says, as the records spell it.
+     */
+    static String escapeOf(int point) {
+        switch (point) {
+            case '\n': return "\\n";
+            case '\r': return "\\r";
+            case '\t': return "\\t";
+            case 0: return "\\0";
+            default: return escapedWhenShown(point) ? unitEscapes(point) : null;
         }
-        return null;
     }
 
-    private static boolean escapedWhenShown(char c) {
-        for (int[] range : Rules.ESCAPED_UNITS) {
-            if (c >= range[0] && c <= range[1]) {
+    /** Each UTF-16 unit of the character as \\uXXXX, as JSON spells it too. */
+    static String unitEscapes(int point) {
+        StringBuilder escape = new StringBuilder(12);
+        for (char unit : Character.toChars(point)) {
+            escape.append(String.format("\\u%04X", (int) unit));
+        }
+        return escape.toString();
+    }
+
+    static boolean escapedWhenShown(int point) {
+        for (int[] range : Rules.ESCAPED_POINTS) {
+            if (point >= range[0] && point <= range[1]) {
                 return true;
             }
         }

@@ -183,6 +183,12 @@ public final class WebAdminProbe {
         } else if (options.completion) {
             String script = Options.completionScript();
             printText(options, script, "generate-completion", "script", script);
+        } else if (options.json && Platform.streamOfTheRecords() != null) {
+            // Records are lines of their own, which would break the one object per line.
+            throw ProbeError.badInput("KEL_LOG_FILE names the tool's "
+                + Platform.streamOfTheRecords() + ", where with --json every line is a JSON"
+                + " object: name another file, or leave it unset and use --trace for the records"
+                + " inside the answer's object");
         } else if (options.command == Command.DOCTOR) {
             return doctor(options);
         } else {

@@ -73,7 +73,7 @@ class WebAdminProbeTest {
             answers(
                 "{\"command\":\"role\",\"data\":\"webusers\",\"user\":\"carol\",\"role\":\"carol\"}\n",
                 "--json", "role", "webusers", "carol"),
-            answers("{\"command\":\"role\",\"data\":\"webusers\",\"user\":\"o\\\"neil\\u0009\","
+            answers("{\"command\":\"role\",\"data\":\"webusers\",\"user\":\"o\\\"neil\\t\","
                     + "\"role\":\"viewer\"}\n",
                 "role", "webusers", "o\"neil\t", "--json"),
             answers("{\"command\":\"eg-read\",\"broker\":\"BRK1\",\"executionGroup\":\"default\","
@@ -590,7 +590,7 @@ class WebAdminProbeTest {
         String text = line.startsWith("--json")
             ? run.out()
                   .replaceFirst("^\\{\"command\":\"help\",\"topic\":\"[a-z-]*\",\"text\":\"", "")
-                  .replace("\\u000a", "\n")
+                  .replace("\\n", "\n")
             : run.out();
         assertAll(()
                       -> assertEquals(0, run.exitCode()),
@@ -807,6 +807,34 @@ class WebAdminProbeTest {
                         : err.get(0).startsWith("webadmin-probe: the JVM warns: "),
                     run.err()),
             () -> assertTrue(err.get(0).contains("might have disabled stack guard"), run.err()));
+    }
+
+    // Section headers that the loader never reads, damaged: the library loads and answers,
+    // and --version and the doctor say in the tool's words that its version is unknown.
+    @Test
+    void aLibraryWithDamagedSectionHeadersHasAnUnknownVersionAndStillAnswers() throws Exception {
+        Path damaged = Files.createDirectories(files.resolve("damaged-sections"));
+        librariesIn(damaged);
+        Path library = damaged.resolve("libWebAdminAccess.so").toRealPath();
+        java.nio.ByteBuffer bytes = java.nio.ByteBuffer.wrap(Files.readAllBytes(library))
+                                        .order(java.nio.ByteOrder.LITTLE_ENDIAN);
+        Files.write(library, bytes.putLong(0x28, -16).array());
+        Map<String, String> environment = Map.of("LD_LIBRARY_PATH", damaged.toString());
+        Run version = start(jar(damaged.toString(), "--version"), environment);
+        Run doctor = start(jar(damaged.toString(), "doctor"), environment);
+        String unknown = "unknown: libWebAdminAccess.so.1.0.0 cannot be read: its section-header"
+            + " table (";
+        assertAll(()
+                      -> assertEquals(0, version.exitCode(), version.err()),
+            ()
+                -> assertEquals("", version.err()),
+            ()
+                -> assertTrue(version.out().contains("\nlibrary " + unknown), version.out()),
+            ()
+                -> assertEquals(0, doctor.exitCode(), doctor.err()),
+            ()
+                -> assertTrue(doctor.out().contains("\nversion        " + unknown), doctor.out()),
+            () -> assertTrue(doctor.out().endsWith("\nall checks passed\n"), doctor.out()));
     }
 
     // Sets PF_X in the PT_GNU_STACK program header of a 64-bit little-endian ELF file.
@@ -1284,6 +1312,73 @@ class WebAdminProbeTest {
         assertFalse(run.err().contains("\tat "));
     }
 
+    // ---- invisible characters ------------------------------------------------
+
+    // A name that holds a character that shows as nothing would pass for another name: each
+    // kind of the escaped set shows escaped in the answer for people and in its JSON, in the
+    // one spelling of the records (a character above U+FFFF as its two units).
+    static Stream<Arguments> invisibleCharacters() {
+        return Stream.of(Arguments.of("a control", "\u0007", "\\u0007"),
+            Arguments.of("NUL", "\u0000", "\\0"), Arguments.of("C1", "\u0085", "\\u0085"),
+            Arguments.of("a paragraph separator", "\u2029", "\\u2029"),
+            Arguments.of("a zero-width space", "\u200b", "\\u200B"),
+            Arguments.of("a word joiner", "\u2060", "\\u2060"),
+            Arguments.of("an invisible operator", "\u2062", "\\u2062"),
+            Arguments.of("a soft hyphen", "\u00ad", "\\u00AD"),
+            Arguments.of("a byte-order mark", "\ufeff", "\\uFEFF"),
+            Arguments.of("the Mongolian vowel separator", "\u180e", "\\u180E"),
+            Arguments.of("an interlinear annotation mark", "\ufff9", "\\uFFF9"),
+            Arguments.of(
+                "a format character above U+FFFF (a tag)", "\udb40\udc01", "\\uDB40\\uDC01"),
+            Arguments.of("a noncharacter", "\ufdd0", "\\uFDD0"),
+            Arguments.of("the last noncharacter", "\udbff\udfff", "\\uDBFF\\uDFFF"),
+            Arguments.of("a lone surrogate", "\udc00", "\\uDC00"));
+    }
+
+    @ParameterizedTest(name = "[{index}] {0}")
+    @MethodSource("invisibleCharacters")
+    void anInvisibleCharacterInANameShowsEscaped(String kind, String character, String shown)
+        throws IOException {
+        Path ownName = file("own-role.conf", "user webusers * role *\n");
+        String name = "admin" + character;
+        String json = shown.equals("\\0") ? "\\u0000" : shown;
+        assertAll(()
+                      -> assertEquals("role: admin" + shown + "\n",
+                          probe("--config", ownName.toString(), "role", "webusers", name).out()),
+            ()
+                -> assertTrue(
+                    probe("--json", "--config", ownName.toString(), "role", "webusers", name)
+                        .out()
+                        .endsWith(",\"role\":\"admin" + json + "\"}\n"),
+                    kind));
+    }
+
+    // The set is whole: every format character and noncharacter this JVM knows shows escaped;
+    // letters, marks and symbols of every plane show as they are (a format character of a
+    // later Unicode than the JVM's is unassigned to it).
+    @Test
+    void everyFormatCharacterAndNoncharacterIsEscapedAndNothingVisible() {
+        List<String> raw = new ArrayList<>();
+        List<String> hidden = new ArrayList<>();
+        for (int point = 0; point <= Character.MAX_CODE_POINT; point++) {
+            int type = Character.getType(point);
+            boolean invisible = type == Character.FORMAT || type == Character.CONTROL
+                || type == Character.LINE_SEPARATOR || type == Character.PARAGRAPH_SEPARATOR
+                || type == Character.SURROGATE || (point >= 0xFDD0 && point <= 0xFDEF)
+                || (point & 0xFFFE) == 0xFFFE;
+            String text = new String(Character.toChars(point));
+            boolean escaped = !Text.escaped(text).equals(text);
+            if (invisible && !escaped) {
+                raw.add(String.format("U+%04X", point));
+            } else if (!invisible && escaped && type != Character.UNASSIGNED) {
+                hidden.add(String.format("U+%04X", point));
+            }
+        }
+        assertAll(()
+                      -> assertEquals(List.of(), raw, "shown raw"),
+            () -> assertEquals(List.of(), hidden, "escaped though visible"));
+    }
+
     // ---- hostile input ------------------------------------------------------
 
     /**
@@ -1369,6 +1464,14 @@ class WebAdminProbeTest {
         Path guest = file("guest.conf", "user webusers alice role guest\n");
         Path missing = files.resolve("missing.conf");
         String lost = "stand-in platform: records to '.*' are lost: ";
+        String role = "\"Java_com_tevo_broker_config_webadmin_WebAdminBrokerProxy_getWebUserRole\"";
+        String recordsOfAlice = "writeEntry token=1 \"javaStringToKelWstring\"\n"
+            + "FastExit token=1 \"javaStringToKelWstring\" \"alice\"\n"
+            + "writeEntry token=2 \"javaStringToKelWstring\"\n"
+            + "FastExit token=2 \"javaStringToKelWstring\" \"webusers\"\n"
+            + "FastEntry token=3 " + role + " \"webusers\" \"alice\"\n"
+            + "FastTrace token=3 " + role + " \"looked up user; exists\" \"alice\" true\n"
+            + "FastExit token=3 " + role + " \"admin\"\n";
         Map<String, String> badEnvironment = Map.of("KEL_STANDIN_CONFIG", "/dev/zero");
         String badEnvironmentError = "KEL_STANDIN_CONFIG: /dev/zero:1: " + lineLimit;
         return Stream.of(
@@ -1426,7 +1529,7 @@ class WebAdminProbeTest {
             configured("a user name that forges a second answer", ownName, 0, null,
                 "role: x\\nrole: admin\\u202E\n", "role", "webusers", "x\nrole: admin\u202e"),
             hostile("a line break in an unknown command", Map.of(), args("ro\nle\u001b[1m"), 2,
-                "webadmin-probe: unknown command 'ro\\\\nle\\\\x1B\\[1m' \\(see 'webadmin-probe --help'\\)",
+                "webadmin-probe: unknown command 'ro\\\\nle\\\\u001B\\[1m' \\(see 'webadmin-probe --help'\\)",
                 ""),
             hostile("a 100,000-character unknown option is cut", Map.of(),
                 args("--"
@@ -1439,7 +1542,7 @@ class WebAdminProbeTest {
                 args("--"
                     + "\u0001".repeat(5_000)),
                 2,
-                "webadmin-probe: unknown option '-{2}(\\\\x01){15}\\.\\.\\.' \\(see "
+                "webadmin-probe: unknown option '-{2}(\\\\u0001){10}\\.\\.\\.' \\(see "
                     + "'webadmin-probe --help'\\)",
                 ""),
             hostile("a long configuration path is cut in its error", Map.of(),
@@ -1477,6 +1580,25 @@ class WebAdminProbeTest {
                 lost + "cannot be opened: Not a directory|" + lost
                     + "cannot be opened: No such file or directory",
                 "read authorised: yes\n"),
+            // The answer goes to a file opened without O_APPEND: a record written through a
+            // descriptor of its own would overwrite it.
+            hostile("records to the tool's own standard output",
+                Map.of("KEL_LOG_FILE", "/dev/stdout", "KEL_LOG_FILTER", "3"),
+                args("role", "webusers", "alice"), 0, null, recordsOfAlice + "role: admin\n"),
+            hostile("records to /dev/fd/1",
+                Map.of("KEL_LOG_FILE", "/dev/fd/1", "KEL_LOG_FILTER", "3"),
+                args("role", "webusers", "alice"), 0, null, recordsOfAlice + "role: admin\n"),
+            hostile("records to standard output with --json",
+                Map.of("KEL_LOG_FILE", "/dev/stdout", "KEL_LOG_FILTER", "3"),
+                args("--json", "--trace", "role", "webusers", "alice"), 2,
+                "\\{\"error\":\"KEL_LOG_FILE names the tool's standard output, where with --json"
+                    + " every line is a JSON object: .*\",\"exitCode\":2\\}",
+                ""),
+            hostile("records to standard error with --json",
+                Map.of("KEL_LOG_FILE", "/dev/stderr", "KEL_LOG_FILTER", "3"),
+                args("--json", "doctor"), 2,
+                "\\{\"error\":\"KEL_LOG_FILE names the tool's standard error, .*\",\"exitCode\":2\\}",
+                ""),
             new Hostile("an answer that cannot be written", Map.of(),
                 args("role", "webusers", "alice"), true, 1,
                 "webadmin-probe: cannot write the answer to standard output", null, List.of(),
