@@ -177,8 +177,9 @@ final class Options {
     private static String helpTopicOf(ParseResult help) throws ProbeError {
         checkNoneLeft(help, HELP);
         String topic = help.matchedPositionalValue(0, "");
-        if (!topic.isEmpty() && !topic.equals(CONFIG_TOPIC) && !commandNames().contains(topic)) {
-            throw ProbeError.badInput("help: no command or topic " + Text.quoted(topic) + SEE_HELP);
+        if (!topic.isEmpty() && !helpTopics().contains(topic)) {
+            throw ProbeError.badInput("help: no command or topic " + Text.quoted(topic)
+                + suggestionFor(topic, helpTopics()) + SEE_HELP);
         }
         return topic;
     }
@@ -214,6 +215,13 @@ final class Options {
         names.add(HELP);
         names.add(COMPLETION);
         return names;
+    }
+
+    // What help takes: every command, and the configuration.
+    private static List<String> helpTopics() {
+        List<String> topics = commandNames();
+        topics.add(CONFIG_TOPIC);
+        return topics;
     }
 
     private static String usageOf(ParseResult sub) {
@@ -254,9 +262,7 @@ final class Options {
 
     /** The bash completion script of the tool. */
     static String completionScript() {
-        List<String> topics = new ArrayList<>(commandNames());
-        topics.add(CONFIG_TOPIC);
-        return Completion.script(commandNames(), topics, SPELLINGS);
+        return Completion.script(commandNames(), helpTopics(), SPELLINGS);
     }
 
     /** The help on a topic of {@link #helpTopic}. */
@@ -295,8 +301,9 @@ final class Options {
         return looksLikeOne && !SPELLINGS.contains(word) && !word.startsWith("--config=");
     }
 
-    // A short option is one letter: the option of that letter in either case, else the long
-    // options it begins. A long one: the options it begins, else the nearest.
+    // A short option is one letter: the short option of that letter in the other case, or
+    // none, since a letter is too little to guess a long one from. A long one: the options it
+    // begins, else the nearest.
     private static String optionSuggestionFor(String given) {
         boolean isShort = given.length() == 2;
         List<String> fitting = isShort ? shortOf(given) : beginning(given);
@@ -308,11 +315,10 @@ final class Options {
     }
 
     private static List<String> shortOf(String given) {
-        List<String> same = SPELLINGS.stream()
-                                .filter(spelling -> spelling.length() == 2)
-                                .filter(spelling -> spelling.equalsIgnoreCase(given))
-                                .toList();
-        return same.isEmpty() ? beginning("--" + given.substring(1)) : same;
+        return SPELLINGS.stream()
+            .filter(spelling -> spelling.length() == 2)
+            .filter(spelling -> spelling.equalsIgnoreCase(given))
+            .toList();
     }
 
     // The long options that a word begins, whatever its case.

@@ -113,6 +113,12 @@ class WebAdminProbeTest {
                 "rol", "webusers", "alice"),
             answers(
                 "help: no command or topic 'frob' (see 'webadmin-probe --help')", "help", "frob"),
+            answers("help: no command or topic 'ROLE'; did you mean 'role'? (see 'webadmin-probe"
+                    + " --help')",
+                "help", "ROLE"),
+            answers("help: no command or topic 'Config'; did you mean 'config'? (see"
+                    + " 'webadmin-probe --help')",
+                "help", "Config"),
             answers("unknown option '--jsn'; did you mean '--json'? (see 'webadmin-probe --help')",
                 "--jsn", "role", "webusers", "alice"),
             answers("role: missing argument USER ('webusers' was taken for DATA; usage:"
@@ -173,12 +179,12 @@ class WebAdminProbeTest {
             answers("-h takes no value: '-h=' (see 'webadmin-probe --help')", "-h=", "role"),
             answers("--version takes no value: '--version=1' (see 'webadmin-probe --help')",
                 "--version=1"),
-            // A short option gets a short option of its letter, else the long ones it begins.
+            // A short option gets the short option of its letter, and no other.
             answers("unknown option '-v'; did you mean '-V'? (see 'webadmin-probe --help')", "-v"),
             answers("unknown option '-H'; did you mean '-h'? (see 'webadmin-probe --help')", "-H",
                 "role"),
-            answers("unknown option '-j'; did you mean '--json'? (see 'webadmin-probe --help')",
-                "-j", "role", "webusers", "alice"),
+            answers("unknown option '-j' (see 'webadmin-probe --help')", "-j", "role", "webusers",
+                "alice"),
             answers("unknown option '-x' (see 'webadmin-probe --help')", "-x"),
             answers("unknown option '--vers'; did you mean '--version'? (see 'webadmin-probe"
                     + " --help')",
