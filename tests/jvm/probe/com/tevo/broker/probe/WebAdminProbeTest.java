@@ -1027,15 +1027,15 @@ class WebAdminProbeTest {
                 "\nrun-tests:\n  msvc-abi  skipped: WEBADMIN_MSVC_STL is not set .*\n", ""));
     }
 
-    // Help and bad usage install and build nothing: cmake and apt-get on the PATH leave a
-    // mark when run.
+    // Help and bad usage install and build nothing: cmake, apt-get and dpkg-query (which the
+    // check of what is installed asks first) on the PATH leave a mark when run.
     @ParameterizedTest(name = "[{index}] {0}")
     @MethodSource("scriptLines")
     void theScriptsHelpAndBadUsageRunNothing(String name, List<String> line,
         Map<String, String> environment, int exitCode, String out, String err) throws Exception {
         Path bin = Files.createDirectories(files.resolve("marking-bin"));
         Path mark = files.resolve("ran-" + line.get(0));
-        for (String tool : List.of("cmake", "apt-get")) {
+        for (String tool : List.of("cmake", "apt-get", "dpkg-query")) {
             Path fake = Files.writeString(
                 bin.resolve(tool), "#!/bin/sh\necho \"$0 $*\" >>'" + mark + "'\nexit 1\n");
             fake.toFile().setExecutable(true);
