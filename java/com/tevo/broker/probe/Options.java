@@ -478,13 +478,33 @@ final class Options {
     }
 
     // The command a user types to load the completion: the wrapper's own path, which it
-    // passes in, quoted for the shell.
+    // passes in, quoted for bash.
     private static String completionCommand() {
-        String wrapper = System.getProperty("webadmin.probe.wrapper", TOOL);
-        String quoted = wrapper.matches("[A-Za-z0-9_./+-]+")
-            ? wrapper
-            : "'" + wrapper.replace("'", "'\\''") + "'";
-        return "source <(" + quoted + " generate-completion)";
+        return "source <(" + forBash(System.getProperty("webadmin.probe.wrapper", TOOL))
+            + " generate-completion)";
+    }
+
+    // A word as bash reads it back. One with a character that would break the line or show as
+    // nothing takes bash's $'...' form, that character as its code point: the command stays
+    // one line that names the word exactly.
+    private static String forBash(String word) {
+        if (word.matches("[A-Za-z0-9_./+-]+")) {
+            return word;
+        }
+        if (word.codePoints().noneMatch(point -> Text.escapeOf(point) != null)) {
+            return "'" + word.replace("'", "'\\''") + "'";
+        }
+        StringBuilder quoted = new StringBuilder("$'");
+        for (int point : word.codePoints().toArray()) {
+            if (point == '\\' || point == '\'') {
+                quoted.append('\\').appendCodePoint(point);
+            } else if (Text.escapeOf(point) == null) {
+                quoted.appendCodePoint(point);
+            } else {
+                quoted.append(String.format(point > 0xFFFF ? "\\U%08X" : "\\u%04X", point));
+            }
+        }
+        return quoted.append('\'').toString();
     }
 
     private static String footer() {

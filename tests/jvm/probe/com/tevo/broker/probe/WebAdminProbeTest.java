@@ -989,6 +989,37 @@ class WebAdminProbeTest {
         assertEquals(offered, completions(words.toArray(new String[0])));
     }
 
+    // Whatever the wrapper's path holds, the completion line stays one line, shows nothing
+    // that moves the terminal or shows as nothing, and bash reads the path back exactly.
+    static Stream<String> wrapperPaths() {
+        return Stream.of("/opt/web admin/webadmin-probe", "/opt/it's $HOME/webadmin-probe",
+            "/opt/back\\slash/webadmin-probe", "/opt/two\nlines/webadmin-probe",
+            "/opt/\u001b[31mred\u001b[0m/webadmin-probe", "/opt/zero\u200bwidth/webadmin-probe",
+            "/opt/tag\udb40\udc01/webadmin-probe", "/opt/caf\u00e9 \ud83d\ude00/webadmin-probe");
+    }
+
+    // Named by number alone: a path here may move the terminal.
+    @ParameterizedTest(name = "[{index}]")
+    @MethodSource("wrapperPaths")
+    void theCompletionLineNamesAnyWrapperPathOnOneLine(String wrapper) throws Exception {
+        List<String> command = jar(LIBRARY_PATH, "--help");
+        command.add(1, "-Dwebadmin.probe.wrapper=" + wrapper);
+        String line = completionLine(start(command, Map.of("LC_ALL", "C.UTF-8")).out());
+        String word =
+            line.substring("source <(".length(), line.lastIndexOf(" generate-completion)"));
+        ProcessBuilder echo = new ProcessBuilder("bash", "-c", "printf '%s' " + word);
+        echo.environment().put("LC_ALL", "C.UTF-8");
+        Process shell = echo.redirectError(ProcessBuilder.Redirect.INHERIT).start();
+        String read = new String(shell.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        assertAll(()
+                      -> assertEquals(0, shell.waitFor()),
+            ()
+                -> assertEquals(wrapper, read, line),
+            ()
+                -> assertTrue(
+                    line.codePoints().allMatch(point -> Text.escapeOf(point) == null), line));
+    }
+
     // ---- the checkout's scripts ---------------------------------------------------
 
     static Arguments script(
