@@ -1049,10 +1049,16 @@ class WebAdminProbeTest {
                 String.format(bench, "one results file at most, not 2")),
             script(List.of("run-benchmarks"), Map.of("BENCH_OPTS", "-Dbench.sections=role,bypas"),
                 2, "", String.format(bench, "unknown section 'bypas' in BENCH_OPTS")),
+            // A word with a control character is shown in bash's quoting: one line, read back.
+            script(List.of("run-benchmarks"),
+                Map.of("BENCH_OPTS", "-Dbench.sections=role,by\rpass"), 2, "",
+                String.format(bench, "unknown section \\$'by\\\\rpass' in BENCH_OPTS")),
             script(List.of("run-tests", "--help"), Map.of(), 0, legs, ""),
             script(List.of("run-tests", "linux", "-h"), Map.of(), 0, legs, ""),
             script(List.of("run-tests", "frob"), Map.of(), 2, "",
                 "run-tests: unknown leg 'frob' \\(see ./run-tests --help\\)\n"),
+            script(List.of("run-tests", "fr\nob"), Map.of(), 2, "",
+                "run-tests: unknown leg \\$'fr\\\\nob' \\(see ./run-tests --help\\)\n"),
             // A leg asked for by name that cannot run says so, and why, and fails the run.
             script(List.of("run-tests", "msvc-abi"), Map.of(), 3,
                 "\nrun-tests:\n  msvc-abi  skipped: WEBADMIN_MSVC_STL is not set .*\n", ""));
