@@ -147,9 +147,13 @@ final class Options {
                 arguments.add(positional.getValue());
             }
             if (arguments.size() < command.fewest()) {
+                // "--config" as a word of its own takes the next: perhaps the argument missed.
+                String file = configFile != null && words.contains("--config")
+                    ? Text.quoted(configFile) + " was taken for the FILE of --config; "
+                    : "";
                 throw ProbeError.badInput(name + ": missing argument "
                     + command.arguments.get(arguments.size()).label() + " (" + takenFor(sub, "; ")
-                    + "usage: " + command.usage() + ")");
+                    + file + "usage: " + command.usage() + ")");
             }
         }
     }

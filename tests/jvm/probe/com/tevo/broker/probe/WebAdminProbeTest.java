@@ -124,6 +124,11 @@ class WebAdminProbeTest {
             answers("role: missing argument USER ('webusers' was taken for DATA; usage:"
                     + " webadmin-probe [OPTIONS] role DATA USER)",
                 "role", "webusers"),
+            // --config takes the word after it, which may have been meant for the command.
+            answers("role: missing argument USER ('webusers' was taken for DATA; 'alice' was"
+                    + " taken for the FILE of --config; usage: webadmin-probe [OPTIONS] role DATA"
+                    + " USER)",
+                "role", "webusers", "--config", "alice"),
             answers("eg-read: missing argument BROKER (usage: webadmin-probe [OPTIONS] eg-read "
                     + "BROKER EXECUTION_GROUP [USER] [ROLE])",
                 "eg-read"),
