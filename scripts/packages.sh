@@ -1,10 +1,11 @@
 # Debian packages of each kind of run, sourced by the run scripts. clang-cl
 # (clang-tools), lld-link (lld) and llvm-undname (llvm) check the build for
-# Microsoft's compiler; llvm-readobj 14 (llvm) and 16 (llvm-16) the hardening
-# check's reads of both their forms.
+# Microsoft's compiler; LLVM 14's and 16's (clang-tools-16, lld-16, llvm-16)
+# build the DLLs the hardening check is tried on, read in both forms of
+# llvm-readobj.
 WEBADMIN_BUILD_PACKAGES=(g++ cmake ninja-build openjdk-17-jdk-headless libpicocli-java)
 WEBADMIN_TEST_PACKAGES=(googletest libgtest-dev junit5 libasan8 libubsan1 libtsan2 valgrind
-                        clang clang-tools lld llvm llvm-16 python3)
+                        clang clang-tools lld llvm clang-tools-16 lld-16 llvm-16 python3)
 # The fuzz leg: clang with libFuzzer and the sanitizer runtimes.
 WEBADMIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The Windows leg: the MinGW-w64 cross compiler and Wine to run its tests.

@@ -38,21 +38,22 @@ set(CMAKE_RC_COMPILER ${WEBADMIN_LLVM_RC})
 set(CMAKE_MT "")
 
 # The runtime's headers: the STL, then ours, then Wine's. _MSC_VER is that of
-# the toolset whose STL this is (19.33).
+# the toolset whose STL this is (19.33). The flags are command-line text: each
+# path is quoted, for a directory whose name has a space.
 set(runtime_includes
-    "-imsvc ${WEBADMIN_MSVC_STL}/inc -imsvc ${WEBADMIN_MSVC_ABI_RUNTIME}/include"
-    "-imsvc ${WEBADMIN_WINE_INCLUDE}/msvcrt -imsvc ${WEBADMIN_WINE_INCLUDE}/windows"
+    "-imsvc \"${WEBADMIN_MSVC_STL}/inc\" -imsvc \"${WEBADMIN_MSVC_ABI_RUNTIME}/include\""
+    "-imsvc \"${WEBADMIN_WINE_INCLUDE}/msvcrt\" -imsvc \"${WEBADMIN_WINE_INCLUDE}/windows\""
     "-DWINE_UNICODE_NATIVE -fms-compatibility-version=19.33")
 string(JOIN " " runtime_includes ${runtime_includes})
 set(CMAKE_C_FLAGS_INIT "${runtime_includes}")
 set(CMAKE_CXX_FLAGS_INIT "${runtime_includes}")
-set(CMAKE_RC_FLAGS_INIT "-I ${WEBADMIN_WINE_INCLUDE}/windows")
+set(CMAKE_RC_FLAGS_INIT "-I \"${WEBADMIN_WINE_INCLUDE}/windows\"")
 unset(runtime_includes)
 
 # No default libraries: the start-up library first (the entry points and the
 # allocation functions), then the Visual C++ runtime before the universal
 # CRT, as a /MD build takes them.
-set(runtime_link "/nodefaultlib /libpath:${WEBADMIN_MSVC_ABI_RUNTIME} /manifest:no")
+set(runtime_link "/nodefaultlib \"/libpath:${WEBADMIN_MSVC_ABI_RUNTIME}\" /manifest:no")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${runtime_link}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${runtime_link}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${runtime_link}")
