@@ -5,6 +5,9 @@
 // calls alone. A floor that leaves out a call of the method's contract, or
 // makes one more, would put its cost on the wrong side of "the library's own".
 // Called through the fake JNIEnv, the stand-ins instrumented, the gate closed.
+// The JVM's limit (j) allocates nothing of its own along the same paths, with
+// short strings and with strings longer than its stack buffer: an allocation
+// there would count against the JVM what is the floor's.
 #include "FakeJni.h"
 #include "KelBenchFloors.h"
 #include "KelStandinControl.h"
@@ -12,14 +15,59 @@
 #include "NativeMethods.h"
 
 #include "com_tevo_broker_bench_JniFloor.h"
+#include "com_tevo_broker_bench_JvmLimitFloor.h"
 #include "com_tevo_broker_bench_PlatformFloor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The allocations made while a floor's own code runs; the JNI functions it
+// calls pause the count (see LimitEnv).
+long gOwnAllocations = 0;
+bool gCounting = false;
+
+void* countedAllocation(std::size_t size) {
+    if (gCounting)
+        ++gOwnAllocations;
+    if (void* block = std::malloc(size != 0 ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return countedAllocation(size);
+}
+
+void* operator new[](std::size_t size) {
+    return countedAllocation(size);
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
 
 namespace {
 
@@ -140,6 +188,7 @@ bridgetest::Answer object(jobject answer) {
 struct Floors {
     Native jni;
     Native platform;
+    Native limit;
 };
 
 Floors floorsOf(Method method) {
@@ -153,6 +202,10 @@ Floors floorsOf(Method method) {
                 [](JNIEnv* env, const std::vector<jstring>& s) {
                     return flag(Java_com_tevo_broker_bench_PlatformFloor__1isBrokerEGReadAuthorized(
                         env, nullptr, s[0], s[1], s[2], s[3]));
+                },
+                [](JNIEnv* env, const std::vector<jstring>& s) {
+                    return flag(Java_com_tevo_broker_bench_JvmLimitFloor__1isBrokerEGReadAuthorized(
+                        env, nullptr, s[0], s[1], s[2], s[3]));
                 }};
         case Method::DataCaptureRead:
             return {
@@ -164,6 +217,11 @@ Floors floorsOf(Method method) {
                     return flag(
                         Java_com_tevo_broker_bench_PlatformFloor__1isDataCaptureReadAuthorized(
                             env, nullptr, s[0]));
+                },
+                [](JNIEnv* env, const std::vector<jstring>& s) {
+                    return flag(
+                        Java_com_tevo_broker_bench_JvmLimitFloor__1isDataCaptureReadAuthorized(
+                            env, nullptr, s[0]));
                 }};
         case Method::WebUserRole:
             return {[](JNIEnv* env, const std::vector<jstring>& s) {
@@ -172,6 +230,10 @@ Floors floorsOf(Method method) {
                     },
                     [](JNIEnv* env, const std::vector<jstring>& s) {
                         return object(Java_com_tevo_broker_bench_PlatformFloor_getWebUserRole(
+                            env, nullptr, s[0], s[1]));
+                    },
+                    [](JNIEnv* env, const std::vector<jstring>& s) {
+                        return object(Java_com_tevo_broker_bench_JvmLimitFloor_getWebUserRole(
                             env, nullptr, s[0], s[1]));
                     }};
         case Method::WebByPassRequest:
@@ -183,9 +245,95 @@ Floors floorsOf(Method method) {
                         return object(
                             Java_com_tevo_broker_bench_PlatformFloor__1processWebByPassRequest(
                                 env, nullptr, kType, s[0], s[1], s[2]));
+                    },
+                    [](JNIEnv* env, const std::vector<jstring>& s) {
+                        return object(
+                            Java_com_tevo_broker_bench_JvmLimitFloor__1processWebByPassRequest(
+                                env, nullptr, kType, s[0], s[1], s[2]));
                     }};
     }
     return {};
+}
+
+// ---- the JVM's limit, and its allocations ----
+
+// The JNI functions that the JVM's limit calls, those of the fake JNIEnv
+// with GetStringRegion beside them (the fake has none: the library never
+// reads a region), each a pause in the count of the floor's allocations:
+// what they allocate is the JVM's. Any other function is a null slot.
+class LimitEnv : public JNIEnv {
+public:
+    explicit LimitEnv(FakeJni& fake) : iFake(fake) {
+        iTable.GetStringLength = &GetStringLength;
+        iTable.GetStringRegion = &GetStringRegion;
+        iTable.NewString = &NewString;
+        iTable.FindClass = &FindClass;
+        iTable.NewObjectArray = &NewObjectArray;
+        iTable.SetObjectArrayElement = &SetObjectArrayElement;
+        functions = &iTable;
+    }
+
+private:
+    class Paused {
+    public:
+        Paused() : iWas(gCounting) { gCounting = false; }
+        ~Paused() { gCounting = iWas; }
+        Paused(const Paused&) = delete;
+        Paused& operator=(const Paused&) = delete;
+
+    private:
+        bool iWas;
+    };
+
+    static FakeJni& fakeOf(JNIEnv* env) { return static_cast<LimitEnv*>(env)->iFake; }
+
+    static jsize JNICALL GetStringLength(JNIEnv* env, jstring text) {
+        const Paused paused;
+        return fakeOf(env).GetStringLength(text);
+    }
+    static void JNICALL GetStringRegion(JNIEnv* env, jstring text, jsize start, jsize length,
+                                        jchar* into) {
+        const Paused paused;
+        const Units units = fakeOf(env).unitsOf(text);
+        ASSERT_LE(static_cast<std::size_t>(start) + static_cast<std::size_t>(length), units.size());
+        std::copy_n(units.begin() + start, length, into);
+    }
+    static jstring JNICALL NewString(JNIEnv* env, const jchar* units, jsize length) {
+        const Paused paused;
+        return fakeOf(env).NewString(units, length);
+    }
+    static jclass JNICALL FindClass(JNIEnv* env, const char* name) {
+        const Paused paused;
+        return fakeOf(env).FindClass(name);
+    }
+    static jobjectArray JNICALL NewObjectArray(JNIEnv* env, jsize length, jclass type,
+                                               jobject initial) {
+        const Paused paused;
+        return fakeOf(env).NewObjectArray(length, type, initial);
+    }
+    static void JNICALL SetObjectArrayElement(JNIEnv* env, jobjectArray array, jsize index,
+                                              jobject element) {
+        const Paused paused;
+        fakeOf(env).SetObjectArrayElement(array, index, element);
+    }
+
+    FakeJni& iFake;
+    JNINativeInterface_ iTable{};
+};
+
+// The allocations of one call of the floor's own code.
+long ownAllocations(Method method, const std::vector<const Units*>& arguments) {
+    FakeJni fake;
+    std::vector<jstring> strings;
+    for (const Units* units : arguments)
+        strings.push_back(units != nullptr ? fake.newString(*units) : nullptr);
+    const Native limit = floorsOf(method).limit;
+    LimitEnv env(fake);
+    gOwnAllocations = 0;
+    gCounting = true;
+    limit(&env, strings);
+    gCounting = false;
+    return gOwnAllocations;
 }
 
 // ---- the benchmarked paths ----
@@ -253,6 +401,23 @@ TEST_P(FloorCallsTest, ThePlatformFloorMakesTheMethodsCallsAndNothingElse) {
     EXPECT_EQ(floor.platformArguments, method.platformArguments);
     EXPECT_EQ(floor.answer, method.answer);
     EXPECT_FALSE(method.platformArguments.empty()) << "the path asks the platform";
+}
+
+// Short strings are copied to the stack; one longer than the stack buffer
+// grows the thread's buffer once, and calls after it allocate nothing.
+TEST_P(FloorCallsTest, TheJvmLimitAllocatesNothingOfItsOwn) {
+    const Path& path = GetParam();
+    EXPECT_EQ(ownAllocations(path.method, path.arguments), 0) << "strings of 8 units";
+    constexpr std::size_t kLongerThanTheStack = 5000;
+    std::vector<Units> longer;
+    std::vector<const Units*> longArguments;
+    longer.reserve(path.arguments.size());
+    for (const Units* units : path.arguments) {
+        longer.push_back(units != nullptr ? Units(kLongerThanTheStack, units->front()) : Units());
+        longArguments.push_back(units != nullptr ? &longer.back() : nullptr);
+    }
+    ownAllocations(path.method, longArguments);
+    EXPECT_EQ(ownAllocations(path.method, longArguments), 0) << "strings of 5,000 units";
 }
 
 TEST_P(FloorCallsTest, TheJniFloorMakesTheMethodsJniCallsAndNothingElse) {
