@@ -31,13 +31,11 @@ Held& held() {
     return state;
 }
 
+// What was written meanwhile, up to its first megabyte.
 std::string contentsOf(std::FILE* file) {
-    std::string text;
+    std::string text(kMostKept, '\0');
     std::rewind(file);
-    char buffer[4096];
-    std::size_t read;
-    while (text.size() < kMostKept && (read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, read < kMostKept - text.size() ? read : kMostKept - text.size());
+    text.resize(std::fread(text.data(), 1, text.size(), file));
     return text;
 }
 
