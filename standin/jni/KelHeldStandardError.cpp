@@ -11,6 +11,7 @@
 #define fileno _fileno
 #else
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -31,32 +32,38 @@ Held& held() {
     return state;
 }
 
+// What was written meanwhile, up to its first megabyte.
 std::string contentsOf(std::FILE* file) {
-    std::string text;
+    std::string text(kMostKept, '\0');
     std::rewind(file);
-    char buffer[4096];
-    std::size_t read;
-    while (text.size() < kMostKept && (read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, read < kMostKept - text.size() ? read : kMostKept - text.size());
+    text.resize(std::fread(text.data(), 1, text.size(), file));
     return text;
 }
 
 // The saved descriptor and the file's own are the process's alone: a child
 // started while standard error is held inherits standard error only. On
-// Windows they stay as _dup makes them, inheritable.
+// Linux the file lives in memory, so that a full or missing temporary
+// directory loses nothing written meanwhile. On Windows it is a temporary
+// file, and both stay as _dup and tmpfile make them, inheritable.
 #ifdef _WIN32
+std::FILE* keptFile() {
+    return std::tmpfile();
+}
 int savedStandardError() {
     return dup(kStandardError);
 }
-bool keptFromChildren(std::FILE*) {
-    return true;
-}
 #else
+std::FILE* keptFile() {
+    const int fd = memfd_create("held standard error", MFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = fdopen(fd, "w+");
+    if (file == nullptr)
+        close(fd);
+    return file;
+}
 int savedStandardError() {
     return fcntl(kStandardError, F_DUPFD_CLOEXEC, 0);
-}
-bool keptFromChildren(std::FILE* file) {
-    return fcntl(fileno(file), F_SETFD, FD_CLOEXEC) == 0;
 }
 #endif
 
@@ -67,13 +74,9 @@ bool holdStandardError() {
     const std::lock_guard<std::mutex> lock(state.mutex);
     if (state.file != nullptr)
         return false;
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = keptFile();
     if (file == nullptr)
         return false;
-    if (!keptFromChildren(file)) {
-        std::fclose(file);
-        return false;
-    }
     std::fflush(stderr);
     const int saved = savedStandardError();
     if (saved < 0 || dup2(fileno(file), kStandardError) < 0) {

@@ -1,7 +1,7 @@
-// The process's standard error held in a file around a call, for a tool that
-// promises one line per error: the JVM writes some lines (its warnings as a
-// library loads, the head of an exception it describes) straight to the
-// descriptor, past every Java stream.
+// The process's standard error held in a file around a call (on Linux a file
+// in memory), for a tool that promises one line per error: the JVM writes
+// some lines (its warnings as a library loads, the head of an exception it
+// describes) straight to the descriptor, past every Java stream.
 #pragma once
 
 #include <string>

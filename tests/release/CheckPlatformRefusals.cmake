@@ -1,6 +1,7 @@
 # Configures the project against platforms that cannot be the broker's, one
-# row each, and expects each configure to fail with its one-line refusal; the
-# last row, a platform that may be the broker's, must not be refused.
+# row each, and expects each configure to fail with its one-line refusal; a
+# platform that may be the broker's must not be refused, and the build
+# compiles with its include directory as the check took it.
 # Usage: cmake -DSOURCE_DIR=DIR -DWORK=DIR -DGENERATOR=NAME -P CheckPlatformRefusals.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
@@ -60,12 +61,22 @@ foreach(row IN LISTS rows)
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
                           "-DWEBADMIN_PLATFORM_INCLUDE_DIR:PATH=${include_dir}"
                           "-DWEBADMIN_PLATFORM_LIBRARIES=${platform_libraries}" ${settings}
+                          -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
                   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   # CMake wraps a message's lines: compare the words.
   string(REGEX REPLACE "[ \n\t]+" " " said "${output}")
   if(refusal STREQUAL "")
+    # Taken: the bridge compiles with the include directory as checked.
+    cmake_path(ABSOLUTE_PATH include_dir BASE_DIRECTORY "${build}" NORMALIZE OUTPUT_VARIABLE checked)
+    set(commands "")
+    if(EXISTS "${build}/compile_commands.json")
+      file(READ "${build}/compile_commands.json" commands)
+    endif()
+    string(FIND "${commands}" "${checked}" at)
     if(NOT result EQUAL 0)
       string(APPEND failures "${name}: not configured:\n${output}\n")
+    elseif(at EQUAL -1)
+      string(APPEND failures "${name}: configured, but the build does not compile with ${checked}\n")
     endif()
   elseif(result EQUAL 0)
     string(APPEND failures "${name}: configured, not refused\n")

@@ -57,8 +57,10 @@ final class Doctor {
         return answer;
     }
 
-    // Found as System.loadLibrary finds it: the first directory of java.library.path that holds it.
-    /** The library's file as System.loadLibrary finds it, if it is there. */
+    /**
+     * The library's file as System.loadLibrary finds it, if it is there: in the first directory
+     * of java.library.path that holds it.
+     */
     static Optional<Path> libraryFile() {
         String file = System.mapLibraryName(LIBRARY);
         for (String directory :

@@ -289,6 +289,28 @@ class WebAdminProbeTest {
                     run.out()));
     }
 
+    static long openDescriptors() throws IOException {
+        try (Stream<Path> open = Files.list(Path.of("/proc/self/fd"))) {
+            return open.count();
+        }
+    }
+
+    // Each call holds the process's standard error and gives it back: after the first round
+    // (the JVM keeps open what it opens at first use) more calls leave nothing open.
+    @Test
+    void theToolsCallsLeaveNoDescriptorOpen() throws IOException {
+        List<String[]> calls = List.of(new String[] {"role", "webusers", "alice"},
+            new String[] {"eg-read", "BRK1", "default", "alice", "admin"},
+            new String[] {"datacapture-read", "payments"}, new String[] {"bypass", "0", "a", "b"},
+            new String[] {"doctor"});
+        calls.forEach(WebAdminProbeTest::probe);
+        long before = openDescriptors();
+        for (int round = 0; round < 10; ++round) {
+            calls.forEach(WebAdminProbeTest::probe);
+        }
+        assertEquals(before, openDescriptors(), "descriptors open after ten rounds of calls");
+    }
+
     // A user or broker name may begin with '@': it is a name, never a file of arguments.
     @Test
     void anArgumentBeginningWithAnAtSignIsAName() {
