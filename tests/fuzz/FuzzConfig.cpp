@@ -8,7 +8,8 @@
 // The oracle is the language read afresh, line by line, as the help states
 // it: a file it takes must load and answer exactly as its statements say; a
 // file it refuses must be refused with the error of its first bad line,
-// column and all, and leave the stores as they were. An integer must be
+// column and all, and leave the stores as they were; a section of the file
+// loaded last asked in another case is said with its spelling and place. An integer must be
 // taken with its value exactly when it is an optional sign and ASCII digits
 // within the range of int.
 #include "KelDeploy.h"
@@ -167,6 +168,13 @@ std::string shown(const std::string& text) {
     return "'" + kelstandin::shownText(text, 64) + "'";
 }
 
+// A section as first spelt in a file, and where.
+struct Spelt {
+    std::string spelling;
+    int line;
+    std::size_t column;
+};
+
 // What a file configures, or why it is refused.
 struct Verdict {
     bool loaded = true;
@@ -176,6 +184,7 @@ struct Verdict {
     std::set<std::vector<std::string>> grants;                         // broker, eg, user, role
     std::set<std::string> resources;
     std::map<int, std::map<std::string, std::string>> bypass;  // type: key: value
+    std::map<std::string, Spelt> sections;                     // by the section in lower case
 };
 
 class Language {
@@ -393,9 +402,9 @@ private:
                               "request type " + shown(words[1].text) + " is not a 32-bit integer");
         }
         if (form.verb == "user") {
-            const auto first =
-                iSections.emplace(lower(words[1].text), std::make_pair(words[1].text, number));
-            const auto& [spelling, line] = first.first->second;
+            const auto first = iVerdict.sections.emplace(
+                lower(words[1].text), Spelt{words[1].text, number, words[1].column});
+            const auto& [spelling, line, column] = first.first->second;
             if (spelling != words[1].text)
                 return refuse(number, "section " + shown(words[1].text) + " at column " +
                                           std::to_string(words[1].column) +
@@ -440,7 +449,6 @@ private:
     std::vector<std::string> iLines;
     Verdict iVerdict;
     bool iStatementSeen = false;
-    std::map<std::string, std::pair<std::string, int>> iSections;
     std::map<std::vector<std::string>, int> iKeys;
 };
 
@@ -647,7 +655,36 @@ void checkAnswers(const Verdict& expected) {
     }
 }
 
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - ('a' - 'A'));
+    return text;
+}
+
+// A section asked as the file spells it is no slip; asked in another case, it
+// is the file's spelling and place; no file holds a byte that is not UTF-8.
+void checkSections(const std::map<std::string, Spelt>& sections) {
+    if (kelstandin::sectionInOtherCase("\xFF"))
+        broken("a section no file can hold found in another case");
+    for (const auto& entry : sections) {
+        const Spelt& spelt = entry.second;
+        if (kelstandin::sectionInOtherCase(spelt.spelling))
+            broken("the section " + shown(spelt.spelling) + " taken for a slip of itself");
+        const std::string other =
+            upper(spelt.spelling) != spelt.spelling ? upper(spelt.spelling) : entry.first;
+        if (other == spelt.spelling)
+            continue;
+        const auto found = kelstandin::sectionInOtherCase(other);
+        if (!found || found->spelling != spelt.spelling || found->line != spelt.line ||
+            found->column != spelt.column)
+            broken("the section " + shown(spelt.spelling) + " asked as " + shown(other));
+    }
+}
+
 void checkReader(const std::string& file) {
+    // The sections of the file loaded last, which a refused file leaves.
+    static std::map<std::string, Spelt> loadedSections;
     static const int descriptor = memfd_create("fuzz.conf", 0);
     static const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
     if (descriptor < 0 || ftruncate(descriptor, 0) != 0 ||
@@ -669,11 +706,14 @@ void checkReader(const std::string& file) {
             broken("refused as\n  " + error + "\nwhere the language says\n  " + want);
         if (!sentinelHeld())
             broken("a refused file changed the stores");
+        checkSections(loadedSections);
         return;
     }
     if (sentinelHeld())
         broken("a loaded file left an entry of the stores before it");
     checkAnswers(expected);
+    loadedSections = expected.sections;
+    checkSections(loadedSections);
 }
 
 // ---- the integer parser ---------------------------------------------------------

@@ -206,6 +206,14 @@ final class Platform {
         }
     }
 
+    /**
+     * The section of the configuration in use that differs from {@code section} only in case:
+     * its spelling there, its line and its column; null when there is none.
+     */
+    String[] sectionInOtherCase(String section) throws ProbeError {
+        return ask(() -> StandinControl.sectionInOtherCase(section));
+    }
+
     /** Whether configure loaded the embedded sample, whose names the demo asks about. */
     boolean usesTheSample() { return EMBEDDED_SAMPLE.equals(configuration); }
 

@@ -56,6 +56,8 @@ class WebAdminProbeTest {
             answers("role: carol\n", "role", "webusers", "carol"), // generic role: own name
             answers("role: viewer\n", "role", "webusers", "erin"), // the generic entry's
             answers("role: none (empty string)\n", "role", "audit", "erin"),
+            // A section that the configuration names in no spelling.
+            answers("role: none (empty string)\n", "role", "Nowhere", "alice"),
             answers("read authorised: yes\n", "eg-read", "BRK1", "default", "alice", "admin"),
             answers("read authorised: no\n", "eg-read", "BRK1", "payments", "alice", "admin"),
             // Left out, USER and ROLE go as null and stand for the empty strings granted.
@@ -1615,6 +1617,7 @@ class WebAdminProbeTest {
                 .start()
                 .waitFor());
         Path guest = file("guest.conf", "user webusers alice role guest\n");
+        Path spelt = file("spelt.conf", "# users\n  user \"W\u00e9b Users\" alice role admin\n");
         Path blocking = files.resolve("no-writer.fifo");
         Files.deleteIfExists(blocking);
         assertEquals(0, new ProcessBuilder("mkfifo", blocking.toString()).start().waitFor());
@@ -1674,6 +1677,16 @@ class WebAdminProbeTest {
                 Map.of("KEL_STANDIN_CONFIG", blocking.toString()),
                 args("--config", guest.toString(), "role", "webusers", "alice"), 0, null,
                 "role: guest\n"),
+            hostile("a section in another case", Map.of(), args("role", "WebUsers", "alice"), 2,
+                "webadmin-probe: role: no section 'WebUsers' in sample-platform.conf \\(embedded\\);"
+                    + " did you mean 'webusers' \\(line 10, column 6\\)\\?",
+                ""),
+            hostile("a section in another case, from KEL_STANDIN_CONFIG",
+                Map.of("KEL_STANDIN_CONFIG", spelt.toString()),
+                args("role", "w\u00e9b users", "alice"), 2,
+                "webadmin-probe: role: no section 'w\u00e9b users' in .*spelt.conf \\(from"
+                    + " KEL_STANDIN_CONFIG\\); did you mean 'W\u00e9b Users' \\(line 2, column 8\\)\\?",
+                ""),
             hostile("an empty KEL_LOG_FILE is unset", Map.of("KEL_LOG_FILE", ""),
                 args("datacapture-read", "orders.store"), 0, null, "read authorised: yes\n"),
             hostile("an empty KEL_LOG_FILTER is unset", Map.of("KEL_LOG_FILTER", ""),
