@@ -120,6 +120,13 @@ std::string lower(std::string text) {
     return text;
 }
 
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - ('a' - 'A'));
+    return text;
+}
+
 // Case aside, one letter added, dropped or changed, or two neighbours swapped.
 bool oneSlip(const std::string& given, const std::string& known) {
     const std::string a = lower(given);
@@ -539,19 +546,49 @@ std::string field(FuzzedDataProvider& in, const std::string& text) {
     return written + (in.ConsumeIntegralInRange(0, 31) == 0 ? "" : "\"");
 }
 
-std::string statementLine(FuzzedDataProvider& in) {
+// A statement's words before they are written: its verb, then its fields.
+using Words = std::vector<std::string>;
+
+Words statementWords(FuzzedDataProvider& in) {
     const std::size_t pick = in.ConsumeIntegralInRange<std::size_t>(0, forms().size());
-    std::string verb = pick < forms().size() ? forms()[pick].verb : word(in);
+    Words words{pick < forms().size() ? forms()[pick].verb : word(in)};
     std::size_t count = pick < forms().size() ? forms()[pick].arity : 2;
     if (in.ConsumeIntegralInRange(0, 7) == 0)
         count = in.ConsumeIntegralInRange<std::size_t>(0, 6);
-    std::string line = blanks(in, 0) + field(in, verb);
     for (std::size_t i = 0; i < count; ++i) {
         std::string text = word(in);
-        if (verb == "user" && i == 2 && in.ConsumeBool())
+        if (words[0] == "user" && i == 2 && in.ConsumeBool())
             text = "role";
-        line += blanks(in, 1) + field(in, text);
+        words.push_back(text);
     }
+    return words;
+}
+
+// An earlier statement written again, as a near copy is: whole, with a
+// character moved across the end of a field, one field in another case, or
+// its last field changed.
+Words againOf(FuzzedDataProvider& in, Words words) {
+    if (words.size() < 2)
+        return words;
+    const std::size_t i = in.ConsumeIntegralInRange<std::size_t>(1, words.size() - 1);
+    switch (in.ConsumeIntegralInRange(0, 3)) {
+        case 0: break;
+        case 1:
+            if (i + 1 < words.size() && !words[i].empty()) {
+                words[i + 1].insert(0, 1, words[i].back());
+                words[i].pop_back();
+            }
+            break;
+        case 2: words[i] = in.ConsumeBool() ? upper(words[i]) : lower(words[i]); break;
+        default: words.back() = word(in); break;
+    }
+    return words;
+}
+
+std::string lineOf(FuzzedDataProvider& in, const Words& words) {
+    std::string line = blanks(in, 0) + field(in, words[0]);
+    for (std::size_t i = 1; i < words.size(); ++i)
+        line += blanks(in, 1) + field(in, words[i]);
     // A comment after the statement, as a person may write one.
     if (in.ConsumeIntegralInRange(0, 7) == 0)
         line += blanks(in, 1) + field(in, "#" + word(in));
@@ -569,7 +606,7 @@ std::string lineNearTheLimit(FuzzedDataProvider& in) {
             return head + std::string(length - head.size(), 'v');
         }
         default: {
-            const std::string head = statementLine(in);
+            const std::string head = lineOf(in, statementWords(in));
             return head + std::string(length > head.size() ? length - head.size() : 0, ' ');
         }
     }
@@ -578,13 +615,22 @@ std::string lineNearTheLimit(FuzzedDataProvider& in) {
 std::string fileOf(FuzzedDataProvider& in) {
     std::string file = in.ConsumeIntegralInRange(0, 7) == 0 ? "\xEF\xBB\xBF" : "";
     const char* const ends[] = {"\n", "\r\n", "\r", "\n\r", "\r\r\n"};
+    std::vector<Words> written;
     for (int lines = in.ConsumeIntegralInRange(0, 12); lines > 0; --lines) {
         switch (in.ConsumeIntegralInRange(0, 15)) {
             case 0: file += blanks(in, 0) + "#" + word(in) + blanks(in, 0); break;
             case 1: file += blanks(in, 0); break;
             case 2: file += lineNearTheLimit(in); break;
             case 3: file += in.ConsumeRandomLengthString(24); break;
-            default: file += statementLine(in); break;
+            default: {
+                const bool again = !written.empty() && in.ConsumeIntegralInRange(0, 3) == 0;
+                written.push_back(again
+                                      ? againOf(in, written[in.ConsumeIntegralInRange<std::size_t>(
+                                                        0, written.size() - 1)])
+                                      : statementWords(in));
+                file += lineOf(in, written.back());
+                break;
+            }
         }
         if (lines > 1 || in.ConsumeIntegralInRange(0, 3) != 0)
             file += ends[in.ConsumeIntegralInRange<std::size_t>(0, std::size(ends) - 1)];
@@ -653,13 +699,6 @@ void checkAnswers(const Verdict& expected) {
         if (got != want)
             broken("the bypass answer of type " + std::to_string(type));
     }
-}
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - ('a' - 'A'));
-    return text;
 }
 
 // A section asked as the file spells it is no slip; asked in another case, it
