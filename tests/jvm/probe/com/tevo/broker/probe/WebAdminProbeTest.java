@@ -1543,10 +1543,12 @@ class WebAdminProbeTest {
                     "user webusers alice role guest\ruser webusers bob role x\nuser webusers carol"
                         + " role y\r\n"),
                 0, null, "role: y\n", "role", "webusers", "carol"),
-            // Keys that one joining of their fields would make one.
+            // Keys that a joining of their fields, with a blank or without, would make one.
             configured("keys whose fields meet",
-                file("meeting-keys.conf", "user a \"b c\" role x\nuser \"a b\" c role y\n"), 0,
-                null, "role: y\n", "role", "a b", "c"),
+                file("meeting-keys.conf",
+                    "user a \"b c\" role x\nuser \"a b\" c role y\nuser a bc role z\n"
+                        + "user ab c role w\n"),
+                0, null, "role: w\n", "role", "ab", "c"),
             configured("CR line ends",
                 file("cr.conf",
                     "# users\ruser webusers alice role guest\ruser webusers bob role x\r"),
