@@ -565,21 +565,28 @@ Words statementWords(FuzzedDataProvider& in) {
 }
 
 // An earlier statement written again, as a near copy is: whole, with a
-// character moved across the end of a field, one field in another case, or
-// its last field changed.
+// character moved across the end of a field either way, one field in another
+// case, or its last field changed.
 Words againOf(FuzzedDataProvider& in, Words words) {
     if (words.size() < 2)
         return words;
     const std::size_t i = in.ConsumeIntegralInRange<std::size_t>(1, words.size() - 1);
-    switch (in.ConsumeIntegralInRange(0, 3)) {
+    const bool next = i + 1 < words.size();
+    switch (in.ConsumeIntegralInRange(0, 4)) {
         case 0: break;
         case 1:
-            if (i + 1 < words.size() && !words[i].empty()) {
+            if (next && !words[i].empty()) {
                 words[i + 1].insert(0, 1, words[i].back());
                 words[i].pop_back();
             }
             break;
-        case 2: words[i] = in.ConsumeBool() ? upper(words[i]) : lower(words[i]); break;
+        case 2:
+            if (next && !words[i + 1].empty()) {
+                words[i] += words[i + 1][0];
+                words[i + 1].erase(0, 1);
+            }
+            break;
+        case 3: words[i] = in.ConsumeBool() ? upper(words[i]) : lower(words[i]); break;
         default: words.back() = word(in); break;
     }
     return words;
@@ -623,7 +630,7 @@ std::string fileOf(FuzzedDataProvider& in) {
             case 2: file += lineNearTheLimit(in); break;
             case 3: file += in.ConsumeRandomLengthString(24); break;
             default: {
-                const bool again = !written.empty() && in.ConsumeIntegralInRange(0, 3) == 0;
+                const bool again = !written.empty() && in.ConsumeIntegralInRange(0, 2) == 0;
                 written.push_back(again
                                       ? againOf(in, written[in.ConsumeIntegralInRange<std::size_t>(
                                                         0, written.size() - 1)])
