@@ -249,7 +249,8 @@ final class Platform {
     }
 
     // The control's message starts with the path it read ("path:line: why",
-    // "path: cannot be read"); the user knows that file as `shownAs`.
+    // "path: cannot be read"); the user knows that file as `shownAs`. A file too large for the
+    // memory the process may have is said as KEL_STANDIN_CONFIG's is.
     private static void load(String path, String shownAs) throws ProbeError {
         try {
             control(() -> StandinControl.loadConfig(path));
@@ -257,6 +258,8 @@ final class Platform {
             String message = e.getMessage();
             throw ProbeError.badInput(
                 message.startsWith(path) ? shownAs + message.substring(path.length()) : message);
+        } catch (OutOfMemoryError e) {
+            throw ProbeError.badInput(shownAs + ": out of memory while loading");
         }
     }
 
