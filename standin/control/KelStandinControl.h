@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,6 +210,15 @@ KEL_DEPLOY_API void replacePolicy(const PolicyScript& script);
 constexpr std::size_t kConfigByteLimit = kelrules::kConfigByteLimit;
 constexpr std::size_t kConfigLineLimit = kelrules::kConfigLineLimit;
 KEL_DEPLOY_API bool loadConfig(const std::string& path, std::string* error);
+// A section of the configuration loaded last that differs from `section`
+// only in case, as first spelt there and where; none when `section` is
+// spelt as there, or no section matches it in any spelling.
+struct SectionName {
+    std::string spelling;
+    int line;
+    std::size_t column;
+};
+KEL_DEPLOY_API std::optional<SectionName> sectionInOtherCase(const std::string& section);
 // What became of KEL_STANDIN_CONFIG when the stand-ins loaded. A file that
 // did not load is said on standard error at the first platform call; from
 // this call on, the caller says it instead.

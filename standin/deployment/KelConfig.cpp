@@ -3,12 +3,15 @@
 // the tool); this file reads it and says why a file does not load.
 #include "KelRecords.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -261,12 +264,96 @@ bool checkStatement(const std::string& line, const std::vector<Field>& fields, s
     return true;
 }
 
+// Whether `a` sorts before `b` once both are in lower case.
+bool beforeInLowerCase(const std::string& a, const std::string& b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
+            return static_cast<unsigned char>(lower(x)) < static_cast<unsigned char>(lower(y));
+        });
+}
+
+// The sections of a loaded configuration, one spelling each, sorted as in
+// lower case: kept for as long as the file is in use, in less than half the
+// memory of the table they were read with (0.17 GB for 3.5 million sections).
+class LoadedSections {
+public:
+    explicit LoadedSections(std::vector<SectionName> names = {}) : iNames(std::move(names)) {
+        std::sort(iNames.begin(), iNames.end(), [](const SectionName& a, const SectionName& b) {
+            return beforeInLowerCase(a.spelling, b.spelling);
+        });
+    }
+
+    std::optional<SectionName> inOtherCase(const std::string& section) const {
+        const auto first = std::lower_bound(iNames.begin(), iNames.end(), section,
+                                            [](const SectionName& name, const std::string& text) {
+                                                return beforeInLowerCase(name.spelling, text);
+                                            });
+        if (first == iNames.end() || beforeInLowerCase(section, first->spelling) ||
+            first->spelling == section)
+            return std::nullopt;
+        return *first;
+    }
+
+    // Those of the configuration loaded last, under `lock`. Never destroyed,
+    // as the stores are not: a question may come as the process exits.
+    static LoadedSections& current(std::unique_lock<std::mutex>& lock) {
+        static std::mutex mutex;
+        static auto* const sections = new LoadedSections();
+        lock = std::unique_lock<std::mutex>(mutex);
+        return *sections;
+    }
+
+private:
+    std::vector<SectionName> iNames;
+};
+
+// The library asks for a section by its exact name: two that differ only in
+// case are one name mistyped. Each is kept as first spelt, and where, to say
+// so then and when a question in another case was probably meant for it.
+class Sections {
+public:
+    bool mistyped(const std::string& line, const std::vector<Field>& fields, int lineNumber,
+                  std::string& why) {
+        if (fields[0].text != "user")
+            return false;
+        const Field& section = fields[1];
+        std::string folded = lowerCase(section.text);
+        auto first = iFirst.find(folded);
+        if (first == iFirst.end())
+            first = iFirst
+                        .emplace(std::move(folded),
+                                 SectionName{section.text, lineNumber, columnOf(line, section.at)})
+                        .first;
+        const SectionName& name = first->second;
+        if (name.spelling == section.text)
+            return false;
+        why = "section " + quoted(section.text) + atColumn(line, section.at) +
+              " differs only in case from " + quoted(name.spelling) + " (line " +
+              std::to_string(name.line) + ")" + meant(name.spelling);
+        return true;
+    }
+
+    // Each node given up as it is taken, so that the two forms are never whole at once.
+    LoadedSections loaded() {
+        std::vector<SectionName> names;
+        names.reserve(iFirst.size());
+        while (!iFirst.empty())
+            names.push_back(std::move(iFirst.extract(iFirst.begin()).mapped()));
+        return LoadedSections(std::move(names));
+    }
+
+private:
+    std::unordered_map<std::string, SectionName> iFirst;
+};
+
 // What a file configures, gathered statement by statement. Both stores are
 // then built whole and published once: each statement costs the same however
 // many came before it.
 struct Script {
     std::vector<UserEntry> users;
     PolicyScript policy;
+    Sections sections;
 
     void add(const std::vector<Field>& fields) {
         std::vector<Units> f;
@@ -286,9 +373,12 @@ struct Script {
         }
     }
 
-    void apply() const {
+    void apply() {
+        LoadedSections loaded = sections.loaded();
         replaceUsers(users);
         replacePolicy(policy);
+        std::unique_lock<std::mutex> lock;
+        std::swap(LoadedSections::current(lock), loaded);
     }
 };
 
@@ -381,35 +471,6 @@ private:
     std::unordered_map<std::string, int> iFirst;
 };
 
-// The library asks for a section by its exact name: two that differ only in
-// case are one name mistyped.
-class Sections {
-public:
-    bool mistyped(const std::string& line, const std::vector<Field>& fields, int lineNumber,
-                  std::string& why) {
-        if (fields[0].text != "user")
-            return false;
-        const Field& section = fields[1];
-        std::string folded = lowerCase(section.text);
-        auto first = iFirst.find(folded);
-        if (first == iFirst.end())
-            first = iFirst.emplace(std::move(folded), First{section.text, lineNumber}).first;
-        if (first->second.spelling == section.text)
-            return false;
-        why = "section " + quoted(section.text) + atColumn(line, section.at) +
-              " differs only in case from " + quoted(first->second.spelling) + " (line " +
-              std::to_string(first->second.line) + ")" + meant(first->second.spelling);
-        return true;
-    }
-
-private:
-    struct First {
-        std::string spelling;
-        int line;
-    };
-    std::unordered_map<std::string, First> iFirst;
-};
-
 bool isStatementLine(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
     return first != std::string::npos && text[first] != '#';
@@ -433,7 +494,6 @@ bool statementFollows(LineReader& reader) {
 bool readStatements(std::FILE* file, Script& script, std::string& why, int& lineNumber) {
     auto reader = std::make_unique<LineReader>(file);
     Repeats repeats;
-    Sections sections;
     bool statementSeen = false;
     std::string text;
     for (lineNumber = 1; reader->next(text, why); ++lineNumber) {
@@ -457,7 +517,7 @@ bool readStatements(std::FILE* file, Script& script, std::string& why, int& line
         }
         statementSeen = true;
         if (!checkStatement(text, fields, why) ||
-            sections.mistyped(text, fields, lineNumber, why) ||
+            script.sections.mistyped(text, fields, lineNumber, why) ||
             repeats.seen(fields, lineNumber, why))
             return false;
         script.add(fields);
@@ -468,6 +528,11 @@ bool readStatements(std::FILE* file, Script& script, std::string& why, int& line
 }
 
 }  // namespace
+
+std::optional<SectionName> sectionInOtherCase(const std::string& section) {
+    std::unique_lock<std::mutex> lock;
+    return LoadedSections::current(lock).inOtherCase(section);
+}
 
 bool loadConfig(const std::string& path, std::string* error) {
     std::string why;

@@ -251,6 +251,20 @@ JNIEXPORT void JNICALL Java_com_tevo_broker_standin_StandinControl_loadConfig(JN
     });
 }
 
+JNIEXPORT jobjectArray JNICALL Java_com_tevo_broker_standin_StandinControl_sectionInOtherCase(
+    JNIEnv* env, jclass, jstring section) {
+    return withinControlBoundary(env, [&]() -> jobjectArray {
+        const auto name =
+            kelstandin::sectionInOtherCase(kelstandin::toUtf8(unitsOf(env, section, "section")));
+        if (!name)
+            return nullptr;
+        return newStringArray(env, {kelstandin::fromUtf8(name->spelling),
+                                    kelstandin::fromUtf8(std::to_string(name->line)),
+                                    kelstandin::fromUtf8(std::to_string(name->column))})
+            .release();
+    });
+}
+
 JNIEXPORT void JNICALL
 Java_com_tevo_broker_standin_StandinControl_forgoEnvironmentConfig(JNIEnv* env, jclass) {
     withinControlBoundary(env, [] { kelstandin::forgoEnvironmentConfig(); });

@@ -8,7 +8,8 @@
 // The oracle is the language read afresh, line by line, as the help states
 // it: a file it takes must load and answer exactly as its statements say; a
 // file it refuses must be refused with the error of its first bad line,
-// column and all, and leave the stores as they were. An integer must be
+// column and all, and leave the stores as they were; a section of the file
+// loaded last asked in another case is said with its spelling and place. An integer must be
 // taken with its value exactly when it is an optional sign and ASCII digits
 // within the range of int.
 #include "KelDeploy.h"
@@ -119,6 +120,13 @@ std::string lower(std::string text) {
     return text;
 }
 
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - ('a' - 'A'));
+    return text;
+}
+
 // Case aside, one letter added, dropped or changed, or two neighbours swapped.
 bool oneSlip(const std::string& given, const std::string& known) {
     const std::string a = lower(given);
@@ -167,6 +175,13 @@ std::string shown(const std::string& text) {
     return "'" + kelstandin::shownText(text, 64) + "'";
 }
 
+// A section as first spelt in a file, and where.
+struct Spelt {
+    std::string spelling;
+    int line;
+    std::size_t column;
+};
+
 // What a file configures, or why it is refused.
 struct Verdict {
     bool loaded = true;
@@ -176,6 +191,7 @@ struct Verdict {
     std::set<std::vector<std::string>> grants;                         // broker, eg, user, role
     std::set<std::string> resources;
     std::map<int, std::map<std::string, std::string>> bypass;  // type: key: value
+    std::map<std::string, Spelt> sections;                     // by the section in lower case
 };
 
 class Language {
@@ -393,9 +409,9 @@ private:
                               "request type " + shown(words[1].text) + " is not a 32-bit integer");
         }
         if (form.verb == "user") {
-            const auto first =
-                iSections.emplace(lower(words[1].text), std::make_pair(words[1].text, number));
-            const auto& [spelling, line] = first.first->second;
+            const auto first = iVerdict.sections.emplace(
+                lower(words[1].text), Spelt{words[1].text, number, words[1].column});
+            const auto& [spelling, line, column] = first.first->second;
             if (spelling != words[1].text)
                 return refuse(number, "section " + shown(words[1].text) + " at column " +
                                           std::to_string(words[1].column) +
@@ -440,7 +456,6 @@ private:
     std::vector<std::string> iLines;
     Verdict iVerdict;
     bool iStatementSeen = false;
-    std::map<std::string, std::pair<std::string, int>> iSections;
     std::map<std::vector<std::string>, int> iKeys;
 };
 
@@ -531,19 +546,56 @@ std::string field(FuzzedDataProvider& in, const std::string& text) {
     return written + (in.ConsumeIntegralInRange(0, 31) == 0 ? "" : "\"");
 }
 
-std::string statementLine(FuzzedDataProvider& in) {
+// A statement's words before they are written: its verb, then its fields.
+using Words = std::vector<std::string>;
+
+Words statementWords(FuzzedDataProvider& in) {
     const std::size_t pick = in.ConsumeIntegralInRange<std::size_t>(0, forms().size());
-    std::string verb = pick < forms().size() ? forms()[pick].verb : word(in);
+    Words words{pick < forms().size() ? forms()[pick].verb : word(in)};
     std::size_t count = pick < forms().size() ? forms()[pick].arity : 2;
     if (in.ConsumeIntegralInRange(0, 7) == 0)
         count = in.ConsumeIntegralInRange<std::size_t>(0, 6);
-    std::string line = blanks(in, 0) + field(in, verb);
     for (std::size_t i = 0; i < count; ++i) {
         std::string text = word(in);
-        if (verb == "user" && i == 2 && in.ConsumeBool())
+        if (words[0] == "user" && i == 2 && in.ConsumeBool())
             text = "role";
-        line += blanks(in, 1) + field(in, text);
+        words.push_back(text);
     }
+    return words;
+}
+
+// An earlier statement written again, as a near copy is: whole, with a
+// character moved across the end of a field either way, one field in another
+// case, or its last field changed.
+Words againOf(FuzzedDataProvider& in, Words words) {
+    if (words.size() < 2)
+        return words;
+    const std::size_t i = in.ConsumeIntegralInRange<std::size_t>(1, words.size() - 1);
+    const bool next = i + 1 < words.size();
+    switch (in.ConsumeIntegralInRange(0, 4)) {
+        case 0: break;
+        case 1:
+            if (next && !words[i].empty()) {
+                words[i + 1].insert(0, 1, words[i].back());
+                words[i].pop_back();
+            }
+            break;
+        case 2:
+            if (next && !words[i + 1].empty()) {
+                words[i] += words[i + 1][0];
+                words[i + 1].erase(0, 1);
+            }
+            break;
+        case 3: words[i] = in.ConsumeBool() ? upper(words[i]) : lower(words[i]); break;
+        default: words.back() = word(in); break;
+    }
+    return words;
+}
+
+std::string lineOf(FuzzedDataProvider& in, const Words& words) {
+    std::string line = blanks(in, 0) + field(in, words[0]);
+    for (std::size_t i = 1; i < words.size(); ++i)
+        line += blanks(in, 1) + field(in, words[i]);
     // A comment after the statement, as a person may write one.
     if (in.ConsumeIntegralInRange(0, 7) == 0)
         line += blanks(in, 1) + field(in, "#" + word(in));
@@ -561,7 +613,7 @@ std::string lineNearTheLimit(FuzzedDataProvider& in) {
             return head + std::string(length - head.size(), 'v');
         }
         default: {
-            const std::string head = statementLine(in);
+            const std::string head = lineOf(in, statementWords(in));
             return head + std::string(length > head.size() ? length - head.size() : 0, ' ');
         }
     }
@@ -570,13 +622,22 @@ std::string lineNearTheLimit(FuzzedDataProvider& in) {
 std::string fileOf(FuzzedDataProvider& in) {
     std::string file = in.ConsumeIntegralInRange(0, 7) == 0 ? "\xEF\xBB\xBF" : "";
     const char* const ends[] = {"\n", "\r\n", "\r", "\n\r", "\r\r\n"};
+    std::vector<Words> written;
     for (int lines = in.ConsumeIntegralInRange(0, 12); lines > 0; --lines) {
         switch (in.ConsumeIntegralInRange(0, 15)) {
             case 0: file += blanks(in, 0) + "#" + word(in) + blanks(in, 0); break;
             case 1: file += blanks(in, 0); break;
             case 2: file += lineNearTheLimit(in); break;
             case 3: file += in.ConsumeRandomLengthString(24); break;
-            default: file += statementLine(in); break;
+            default: {
+                const bool again = !written.empty() && in.ConsumeIntegralInRange(0, 2) == 0;
+                written.push_back(again
+                                      ? againOf(in, written[in.ConsumeIntegralInRange<std::size_t>(
+                                                        0, written.size() - 1)])
+                                      : statementWords(in));
+                file += lineOf(in, written.back());
+                break;
+            }
         }
         if (lines > 1 || in.ConsumeIntegralInRange(0, 3) != 0)
             file += ends[in.ConsumeIntegralInRange<std::size_t>(0, std::size(ends) - 1)];
@@ -647,7 +708,29 @@ void checkAnswers(const Verdict& expected) {
     }
 }
 
+// A section asked as the file spells it is no slip; asked in another case, it
+// is the file's spelling and place; no file holds a byte that is not UTF-8.
+void checkSections(const std::map<std::string, Spelt>& sections) {
+    if (kelstandin::sectionInOtherCase("\xFF"))
+        broken("a section no file can hold found in another case");
+    for (const auto& entry : sections) {
+        const Spelt& spelt = entry.second;
+        if (kelstandin::sectionInOtherCase(spelt.spelling))
+            broken("the section " + shown(spelt.spelling) + " taken for a slip of itself");
+        const std::string other =
+            upper(spelt.spelling) != spelt.spelling ? upper(spelt.spelling) : entry.first;
+        if (other == spelt.spelling)
+            continue;
+        const auto found = kelstandin::sectionInOtherCase(other);
+        if (!found || found->spelling != spelt.spelling || found->line != spelt.line ||
+            found->column != spelt.column)
+            broken("the section " + shown(spelt.spelling) + " asked as " + shown(other));
+    }
+}
+
 void checkReader(const std::string& file) {
+    // The sections of the file loaded last, which a refused file leaves.
+    static std::map<std::string, Spelt> loadedSections;
     static const int descriptor = memfd_create("fuzz.conf", 0);
     static const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
     if (descriptor < 0 || ftruncate(descriptor, 0) != 0 ||
@@ -669,11 +752,14 @@ void checkReader(const std::string& file) {
             broken("refused as\n  " + error + "\nwhere the language says\n  " + want);
         if (!sentinelHeld())
             broken("a refused file changed the stores");
+        checkSections(loadedSections);
         return;
     }
     if (sentinelHeld())
         broken("a loaded file left an entry of the stores before it");
     checkAnswers(expected);
+    loadedSections = expected.sections;
+    checkSections(loadedSections);
 }
 
 // ---- the integer parser ---------------------------------------------------------

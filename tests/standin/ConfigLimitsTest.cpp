@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace {
@@ -53,7 +54,10 @@ const Bound kBounds[] = {
 class ConfigLimitsTest : public ::testing::TestWithParam<Bound> {};
 
 TEST_P(ConfigLimitsTest, HoldsAtTheBoundAndRefusesOnePast) {
-    const std::string path = ::testing::TempDir() + "limits-" + GetParam().name + ".conf";
+    // Other builds may run the same test at once.
+    const std::string path = ::testing::TempDir() + "limits-" +
+                             std::to_string(std::random_device()()) + "-" + GetParam().name +
+                             ".conf";
     { std::ofstream(path, std::ios::binary) << GetParam().file(); }
     std::string error;
     const bool loaded = kelstandin::loadConfig(path, &error);

@@ -7,7 +7,9 @@ enum Command {
     ROLE("role", "the role of web user USER in initialisation data DATA",
         "Calls getWebUserRole(DATA, USER) once and prints the role: the one found for\n"
             + "USER, else the one of the generic entry \"*\". A generic role \"*\" comes back\n"
-            + "as USER's own name, no role at all as the empty string.",
+            + "as USER's own name, no role at all as the empty string. On the stand-in\n"
+            + "platform, a DATA that the configuration spells only in another case is bad\n"
+            + "input, with the section as spelt there.",
         required("DATA",
             "the initialisation data; on the stand-in platform, a SECTION of the"
                 + " configuration (see help config)"),

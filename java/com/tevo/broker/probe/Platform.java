@@ -206,6 +206,14 @@ final class Platform {
         }
     }
 
+    /**
+     * The section of the configuration in use that differs from {@code section} only in case:
+     * its spelling there, its line and its column; null when there is none.
+     */
+    String[] sectionInOtherCase(String section) throws ProbeError {
+        return ask(() -> StandinControl.sectionInOtherCase(section));
+    }
+
     /** Whether configure loaded the embedded sample, whose names the demo asks about. */
     boolean usesTheSample() { return EMBEDDED_SAMPLE.equals(configuration); }
 
@@ -241,7 +249,8 @@ final class Platform {
     }
 
     // The control's message starts with the path it read ("path:line: why",
-    // "path: cannot be read"); the user knows that file as `shownAs`.
+    // "path: cannot be read"); the user knows that file as `shownAs`. A file too large for the
+    // memory the process may have is said as KEL_STANDIN_CONFIG's is.
     private static void load(String path, String shownAs) throws ProbeError {
         try {
             control(() -> StandinControl.loadConfig(path));
@@ -249,6 +258,8 @@ final class Platform {
             String message = e.getMessage();
             throw ProbeError.badInput(
                 message.startsWith(path) ? shownAs + message.substring(path.length()) : message);
+        } catch (OutOfMemoryError e) {
+            throw ProbeError.badInput(shownAs + ": out of memory while loading");
         }
     }
 

@@ -50,6 +50,13 @@ final class Queries {
     private Answer role(String data, String user) throws ProbeError {
         Answer answer = new Answer(Command.ROLE).field("data", data).field("user", user);
         String role = call(answer, "getWebUserRole", p -> p.getWebUserRole(data, user));
+        // A section asked in another case than the file's finds nothing: the slip is named.
+        String[] meant = role.isEmpty() ? platform.sectionInOtherCase(data) : null;
+        if (meant != null) {
+            throw ProbeError.badInput("role: no section " + Text.quoted(data) + " in "
+                + Text.shown(platform.configuration(), Text.MESSAGE_LIMIT) + "; did you mean "
+                + Text.quoted(meant[0]) + " (line " + meant[1] + ", column " + meant[2] + ")?");
+        }
         return answer.field("role", role)
             .line("role: " + (role.isEmpty() ? "none (empty string)" : role));
     }

@@ -33,6 +33,13 @@ public final class StandinControl {
     public static native void loadConfig(String path);
 
     /**
+     * A section of the configuration loaded last that differs from {@code section} only in case:
+     * its spelling there, its line and its column; null when {@code section} is spelt as there or
+     * matches no section in any spelling.
+     */
+    public static native String[] sectionInOtherCase(String section);
+
+    /**
      * What became of KEL_STANDIN_CONFIG when the stand-ins loaded: null when it was unset or empty,
      * else its path and why it did not load ("" when it did). The stand-ins say why on standard
      * error at the first platform call; once this is called, the caller says it instead.

@@ -56,6 +56,8 @@ class WebAdminProbeTest {
             answers("role: carol\n", "role", "webusers", "carol"), // generic role: own name
             answers("role: viewer\n", "role", "webusers", "erin"), // the generic entry's
             answers("role: none (empty string)\n", "role", "audit", "erin"),
+            // A section that the configuration names in no spelling.
+            answers("role: none (empty string)\n", "role", "Nowhere", "alice"),
             answers("read authorised: yes\n", "eg-read", "BRK1", "default", "alice", "admin"),
             answers("read authorised: no\n", "eg-read", "BRK1", "payments", "alice", "admin"),
             // Left out, USER and ROLE go as null and stand for the empty strings granted.
@@ -204,6 +206,10 @@ class WebAdminProbeTest {
             answers("bypass: request type '2147483648' is not a 32-bit integer", "bypass",
                 "2147483648", "a", "b"),
             answers("bypass: request type '' is not a 32-bit integer", "bypass", "", "a", "b"),
+            answers("bypass: request type '+' is not a 32-bit integer", "bypass", "+", "a", "b"),
+            // 2^64 + 1: one, were the digits let overflow.
+            answers("bypass: request type '18446744073709551617' is not a 32-bit integer", "bypass",
+                "18446744073709551617", "a", "b"),
             // A help topic is one word.
             answers(helpUsage("role"), "help", "role", "extra"),
             answers(helpUsage("config"), "help", "config", "extra"),
@@ -447,6 +453,9 @@ class WebAdminProbeTest {
                 ":2: a second 'bypass' for the same TYPE KEY (the first is at line 1)"),
             Arguments.of("open quote", "grant-datacapture orders.store\nuser \"web users\n",
                 ":2: unterminated quoted field"),
+            Arguments.of("a backslash that ends a quoted field's line",
+                "grant-datacapture \"audit\\\ngrant-datacapture b\n",
+                ":1: unterminated quoted field"),
             Arguments.of("request type", "bypass 0 state up\nbypass zero state up\n",
                 ":2: request type 'zero' is not a 32-bit integer"));
     }
@@ -1592,6 +1601,24 @@ class WebAdminProbeTest {
             configured("a byte order mark",
                 file("bom.conf", "\ufeffuser webusers alice role guest\n"), 0, null,
                 "role: guest\n", "role", "webusers", "alice"),
+            configured("a comment that is not UTF-8",
+                file("latin-comment.conf",
+                    new byte[] {'#', ' ', 'c', 'a', 'f', (byte) 0xE9, '\n', 'u', 's', 'e', 'r', ' ',
+                        'a', ' ', 'b', ' ', 'r', 'o', 'l', 'e', ' ', 'c', '\n'}),
+                2,
+                "webadmin-probe: .*latin-comment.conf:1: not valid UTF-8 \\(byte 0xE9 at column 6\\)",
+                "", "role", "a", "b"),
+            configured("LF after a line that CR ended",
+                file("mixed-ends.conf",
+                    "user webusers alice role guest\ruser webusers bob role x\nuser webusers carol"
+                        + " role y\r\n"),
+                0, null, "role: y\n", "role", "webusers", "carol"),
+            // Keys that a joining of their fields, with a blank or without, would make one.
+            configured("keys whose fields meet",
+                file("meeting-keys.conf",
+                    "user a \"b c\" role x\nuser \"a b\" c role y\nuser a bc role z\n"
+                        + "user ab c role w\n"),
+                0, null, "role: w\n", "role", "ab", "c"),
             configured("CR line ends",
                 file("cr.conf",
                     "# users\ruser webusers alice role guest\ruser webusers bob role x\r"),
@@ -1685,6 +1712,9 @@ class WebAdminProbeTest {
                 .start()
                 .waitFor());
         Path guest = file("guest.conf", "user webusers alice role guest\n");
+        Path spelt = file("spelt.conf",
+            "# users\nuser Zeta a role b\nuser \"W\u00e9b Users\" alice role admin\n  user alpha a"
+                + " role b\n");
         Path blocking = files.resolve("no-writer.fifo");
         Files.deleteIfExists(blocking);
         assertEquals(0, new ProcessBuilder("mkfifo", blocking.toString()).start().waitFor());
@@ -1744,6 +1774,20 @@ class WebAdminProbeTest {
                 Map.of("KEL_STANDIN_CONFIG", blocking.toString()),
                 args("--config", guest.toString(), "role", "webusers", "alice"), 0, null,
                 "role: guest\n"),
+            hostile("a section in another case", Map.of(), args("role", "WebUsers", "alice"), 2,
+                "webadmin-probe: role: no section 'WebUsers' in sample-platform.conf \\(embedded\\);"
+                    + " did you mean 'webusers' \\(line 10, column 6\\)\\?",
+                ""),
+            hostile("a section in another case, from KEL_STANDIN_CONFIG",
+                Map.of("KEL_STANDIN_CONFIG", spelt.toString()), args("role", "ALPHA", "alice"), 2,
+                "webadmin-probe: role: no section 'ALPHA' in .*spelt.conf \\(from"
+                    + " KEL_STANDIN_CONFIG\\); did you mean 'alpha' \\(line 4, column 8\\)\\?",
+                ""),
+            hostile("a section in another case, not ASCII",
+                Map.of("KEL_STANDIN_CONFIG", spelt.toString()), args("role", "w\u00e9B users", "a"),
+                2,
+                "webadmin-probe: role: no section .* did you mean 'W\u00e9b Users' \\(line 3, column 6\\)\\?",
+                ""),
             hostile("an empty KEL_LOG_FILE is unset", Map.of("KEL_LOG_FILE", ""),
                 args("datacapture-read", "orders.store"), 0, null, "read authorised: yes\n"),
             hostile("an empty KEL_LOG_FILTER is unset", Map.of("KEL_LOG_FILTER", ""),
