@@ -1428,6 +1428,44 @@ class WebAdminProbeTest {
                 "trace gate     open \\(--trace\\): the calls wrote [1-9][0-9]* records"));
     }
 
+    // What became of each variable, as it is: KEL_STANDIN_CONFIG beside --config is not read;
+    // with --trace and a log filter that is not a level, the gate is said once: the log filter
+    // line says what the variable gave, the gate line that --trace opened it.
+    @Test
+    void theDoctorTellsWhatBecameOfEachVariable() throws Exception {
+        String sample = Path.of(System.getProperty("probe.wrapper"))
+                            .resolveSibling("config/sample-platform.conf")
+                            .toString();
+        Run run = start(jar(LIBRARY_PATH, "--trace", "--config", sample, "doctor"),
+            Map.of("KEL_LOG_FILTER", "abc", "KEL_STANDIN_CONFIG", "/nonexistent/B.conf"));
+        List<String> rows =
+            run.out().lines().takeWhile(line -> !line.startsWith("trace: ")).toList();
+        List<String> gate = rows.stream()
+                                .filter(row
+                                    -> row.startsWith("log filter ")
+                                        || row.startsWith("trace gate ") || row.contains("closed"))
+                                .toList();
+        assertAll(()
+                      -> assertEquals(1, run.exitCode()),
+            ()
+                -> assertTrue(rows.contains("configuration  " + sample
+                                  + " (--config; KEL_STANDIN_CONFIG=/nonexistent/B.conf is not"
+                                  + " read)"),
+                    run.out()),
+            ()
+                -> assertEquals(2, gate.size(), run.out()),
+            ()
+                -> assertEquals("log filter     FAILED: level 0 (KEL_LOG_FILTER 'abc' is not a"
+                        + " 32-bit integer); set KEL_LOG_FILTER to a level, such as 3 to open the"
+                        + " trace gate, or unset it",
+                    gate.get(0)),
+            ()
+                -> assertTrue(
+                    gate.get(1).matches("trace gate     open \\(--trace\\): the calls wrote"
+                        + " [1-9][0-9]* records"),
+                    gate.get(1)));
+    }
+
     @ParameterizedTest(name = "{0} {1}")
     @MethodSource("traceGates")
     void doctorReportsTheTraceGateAndEveryExport(
@@ -1907,7 +1945,7 @@ class WebAdminProbeTest {
     static Stream<Arguments> doctorProblems() {
         return Stream.of(Arguments.of(Map.of("KEL_LOG_FILTER", "3x"),
                              "webadmin-probe: doctor: log filter: level 0 \\(KEL_LOG_FILTER '3x' is"
-                                 + " not a 32-bit integer: .*\\); set KEL_LOG_FILTER to a level.*"),
+                                 + " not a 32-bit integer\\); set KEL_LOG_FILTER to a level.*"),
             Arguments.of(Map.of("KEL_LOG_FILE", "/nonexistent-directory/records.log"),
                 "webadmin-probe: doctor: records: file '/nonexistent-directory/records.log', lost:"
                     + " cannot be opened: .*; set KEL_LOG_FILE to a file .*"),
