@@ -617,6 +617,35 @@ class WebAdminProbeTest {
                     bypass));
     }
 
+    // A reader that went away (a pipe closed by `head -n 1`) ends the answer at the first write
+    // that fails: none is tried after it, however many lines are left.
+    @Test
+    void anAnswerEndsAtTheFirstFailedWrite() {
+        int[] writes = {0};
+        PrintStream closed = new PrintStream(new java.io.OutputStream() {
+            @Override
+            public void write(int b) throws IOException {
+                write(new byte[] {(byte) b}, 0, 1);
+            }
+
+            @Override
+            public void write(byte[] bytes, int offset, int length) throws IOException {
+                writes[0]++;
+                throw new IOException("Broken pipe");
+            }
+        }, false, StandardCharsets.UTF_8);
+        Answer answer = new Answer(Command.BYPASS);
+        for (int i = 0; i < 1000; i++) {
+            answer.line("key" + i + " value");
+        }
+        answer.trace(java.util.Collections.nCopies(1000, "record"));
+        ProbeError error = org.junit.jupiter.api.Assertions.assertThrows(
+            ProbeError.class, () -> answer.print(closed, false));
+        assertAll(()
+                      -> assertEquals(1, writes[0]),
+            () -> assertEquals(WebAdminProbe.CANNOT_WRITE, error.getMessage()));
+    }
+
     // ---- the processes a user starts ------------------------------------------
 
     static Run start(List<String> command, Map<String, String> environment)
