@@ -1234,7 +1234,8 @@ class WebAdminProbeTest {
         assertEquals(0, copy.waitFor(), copied);
         List<String> command =
             List.of(clone.resolve("webadmin-probe").toString(), "role", "webusers", "carol");
-        Run run = start(command, Map.of());
+        // Built with a TMPDIR that is gone, where the compiler would fail to make its files.
+        Run run = start(command, Map.of("TMPDIR", files.resolve("gone").toString()));
         String configuring = "webadmin-probe: configuring " + clone.resolve("build/probe") + "\n";
         assertEquals(new Run(0, "role: carol\n", configuring), run);
         Run help = start(List.of(clone.resolve("webadmin-probe").toString(), "--help"), Map.of());
