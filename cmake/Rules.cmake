@@ -17,22 +17,20 @@ math(EXPR WEBADMIN_CONFIG_LINE_LIMIT "64 << 10")
 # overrides and isolates, the word joiner and the invisible operators, the
 # byte-order mark, the interlinear annotation marks, and those above U+FFFF up
 # to the tags), the noncharacters (U+FDD0-U+FDEF and the last two of every
-# plane, added below), and lone surrogates (a pair is the character it makes).
+# plane), and lone surrogates (a pair is the character it makes).
 # One spelling everywhere: \n, \r and \t by name, NUL as \0 (\u0000 in JSON,
 # which has no \0), every other one as \uXXXX of its UTF-16 units in
 # upper-case hex, so that a character above U+FFFF is its two units
-# (\uDB40\uDC01), as JSON spells it.
+# (\uDB40\uDC01), as JSON spells it. The wrapper reads this list as written.
 set(WEBADMIN_ESCAPED_POINTS
     0x0000-0x001F 0x007F-0x009F 0x00AD-0x00AD 0x0600-0x0605 0x061C-0x061C 0x06DD-0x06DD
     0x070F-0x070F 0x0890-0x0891 0x08E2-0x08E2 0x180E-0x180E 0x200B-0x200F 0x2028-0x202E
     0x2060-0x2064 0x2066-0x206F 0xD800-0xDFFF 0xFDD0-0xFDEF 0xFEFF-0xFEFF 0xFFF9-0xFFFB
     0xFFFE-0xFFFF 0x110BD-0x110BD 0x110CD-0x110CD 0x13430-0x1343F 0x1BCA0-0x1BCA3
-    0x1D173-0x1D17A 0xE0001-0xE0001 0xE0020-0xE007F)
-foreach(plane RANGE 1 16)
-  math(EXPR last "(${plane} << 16) | 0xFFFF" OUTPUT_FORMAT HEXADECIMAL)
-  math(EXPR before_last "${last} - 1" OUTPUT_FORMAT HEXADECIMAL)
-  list(APPEND WEBADMIN_ESCAPED_POINTS "${before_last}-${last}")
-endforeach()
+    0x1D173-0x1D17A 0xE0001-0xE0001 0xE0020-0xE007F 0x1FFFE-0x1FFFF 0x2FFFE-0x2FFFF
+    0x3FFFE-0x3FFFF 0x4FFFE-0x4FFFF 0x5FFFE-0x5FFFF 0x6FFFE-0x6FFFF 0x7FFFE-0x7FFFF
+    0x8FFFE-0x8FFFF 0x9FFFE-0x9FFFF 0xAFFFE-0xAFFFF 0xBFFFE-0xBFFFF 0xCFFFE-0xCFFFF
+    0xDFFFE-0xDFFFF 0xEFFFE-0xEFFFF 0xFFFFE-0xFFFFF 0x10FFFE-0x10FFFF)
 # The one integer syntax of levels and request types is no table but code:
 # the string stand-in's parseInt32, which the tool calls through the
 # stand-ins' control.

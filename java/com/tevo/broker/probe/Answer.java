@@ -29,27 +29,41 @@ final class Answer {
     /** The records of the call, shown under the answer. */
     void trace(List<String> records) { trace = records; }
 
-    void print(PrintStream out, boolean json) {
+    /** Prints the answer; a stream that fails (a reader that went away) ends it at once. */
+    void print(PrintStream out, boolean json) throws ProbeError {
         if (json) {
             Map<String, Object> object = new LinkedHashMap<>(fields);
             if (trace != null) {
                 object.put("trace", trace);
             }
-            out.println(Json.write(object));
+            printLine(out, Json.write(object));
             return;
         }
         // Outside text may hold anything; each line shows as one line.
-        lines.forEach(line -> out.println(Text.escaped(line)));
+        for (String line : lines) {
+            printLine(out, Text.escaped(line));
+        }
         if (trace != null) {
             printTrace(out, trace);
         }
     }
 
-    static void printTrace(PrintStream out, List<String> records) {
+    static void printTrace(PrintStream out, List<String> records) throws ProbeError {
         int count = records.size();
-        out.println("trace: "
-            + (count == 0 ? "no records" : count + (count == 1 ? " record" : " records")));
-        records.forEach(record -> out.println("  " + Text.escaped(record)));
+        printLine(out,
+            "trace: "
+                + (count == 0 ? "no records" : count + (count == 1 ? " record" : " records")));
+        for (String record : records) {
+            printLine(out, "  " + Text.escaped(record));
+        }
+    }
+
+    // PrintStream keeps going after a failed write; the answer stops at the first one.
+    private static void printLine(PrintStream out, String line) throws ProbeError {
+        out.println(line);
+        if (out.checkError()) {
+            throw ProbeError.failure(WebAdminProbe.CANNOT_WRITE, null);
+        }
     }
 
     /** Two columns, the first as wide as its widest cell. */

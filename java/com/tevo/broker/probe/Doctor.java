@@ -127,13 +127,28 @@ final class Doctor {
     private boolean checkConfiguration(Platform platform, Options options) {
         try {
             platform.configure(options.configFile);
+            String unread = Platform.environment("KEL_STANDIN_CONFIG");
+            report("configuration",
+                platform.configuration()
+                    + (options.configFile != null && unread != null
+                            ? " (--config; KEL_STANDIN_CONFIG=" + Text.shown(unread, 256)
+                                + " is not read)"
+                            : ""));
+            // What the variable gave, before --trace opens the gate: the gate itself is the
+            // one line of its own, after the calls.
+            String filter = Platform.logFilter();
+            int invalid = filter.indexOf(NOT_A_LEVEL);
+            if (invalid < 0) {
+                report("log filter", filter);
+            } else {
+                problem("log filter",
+                    filter.substring(0, invalid + NOT_A_LEVEL.length())
+                        + "); set KEL_LOG_FILTER to a level, such as 3 to open the trace gate,"
+                        + " or unset it");
+            }
             if (options.trace) {
                 platform.openTraceGate();
             }
-            report("configuration", platform.configuration());
-            String filter = Platform.logFilter();
-            reportOrFix("log filter", filter, filter.contains("is not a 32-bit integer"),
-                "set KEL_LOG_FILTER to a level, such as 3 to open the trace gate, or unset it");
             return true;
         } catch (ProbeError e) {
             badInput |= e.exitCode == ProbeError.BAD_INPUT;
@@ -191,6 +206,10 @@ final class Doctor {
             problem("export", name + " resolves but raised " + e);
         }
     }
+
+    // The platform's words for a log filter that is not a level; what follows them there is
+    // the gate's state at load, which the trace gate line tells as it is after the calls.
+    private static final String NOT_A_LEVEL = " is not a 32-bit integer";
 
     private static String filterSetting() {
         String value = Platform.environment("KEL_LOG_FILTER");

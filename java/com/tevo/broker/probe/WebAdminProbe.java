@@ -20,6 +20,8 @@ public final class WebAdminProbe {
     /** The one line of a failure that nobody foresaw; --verbose adds its stack trace. */
     static final String UNEXPECTED =
         "failed unexpectedly (run again with --verbose for the stack trace)";
+    /** The one line of an answer that standard output did not take. */
+    static final String CANNOT_WRITE = "cannot write the answer to standard output";
     /** The project's version, which the build writes into the jar. */
     private static final String VERSION = projectVersion();
 
@@ -82,16 +84,21 @@ public final class WebAdminProbe {
             }
             int code = new WebAdminProbe(out, err).run(options);
             if (out.checkError()) {
-                throw ProbeError.failure("cannot write the answer to standard output", null);
+                throw ProbeError.failure(CANNOT_WRITE, null);
             }
             report.notices();
             return code;
         } catch (ProbeError e) {
+            ProbeError failure = e;
             if (!e.trace.isEmpty() && !options.json) {
-                Answer.printTrace(out, e.trace);
+                try {
+                    Answer.printTrace(out, e.trace);
+                } catch (ProbeError unwritten) {
+                    failure = unwritten;
+                }
             }
-            report.error(e);
-            return e.exitCode;
+            report.error(failure);
+            return failure.exitCode;
         } catch (RuntimeException | Error e) {
             // Out of memory, say: still one line and a failure, never an answer.
             report.error(ProbeError.failure(UNEXPECTED, e));

@@ -101,6 +101,11 @@ class LibraryVersionTest {
             damaged("section headers past the end", library(elf -> elf.putLong(0x28, size)),
                 UNREADABLE + "its section-header table \\(\\d+ bytes at " + size
                     + "\\) lies outside the file of " + size + " bytes"),
+            // At the bound: the table's last byte one past the file's.
+            damaged("section headers one byte past the end",
+                library(elf -> elf.putLong(0x28, size + 1 - 64L * elf.getShort(0x3c))),
+                UNREADABLE + "its section-header table \\(\\d+ bytes at \\d+\\) lies outside the"
+                    + " file of " + size + " bytes"),
             damaged("a section-header offset that overflows",
                 library(elf -> elf.putLong(0x28, -16)),
                 UNREADABLE + "its section-header table \\(\\d+ bytes at 18446744073709551600\\)"

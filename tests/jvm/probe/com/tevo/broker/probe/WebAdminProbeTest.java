@@ -381,9 +381,9 @@ class WebAdminProbeTest {
         Path file = Files.writeString(files.resolve("help-example.conf"),
             help.substring(help.indexOf(heading) + heading.length()));
         String config = "--config=" + file;
-        assertAll(()
-                      -> assertEquals(
-                          "role: admin\n", probe(config, "role", "webusers", "alice").out()),
+        assertAll(
+            ()
+                -> assertEquals("role: admin\n", probe(config, "role", "webusers", "alice").out()),
             ()
                 -> assertEquals("role: viewer\n", probe(config, "role", "webusers", "erin").out()),
             ()
@@ -659,6 +659,35 @@ class WebAdminProbeTest {
                     bypass));
     }
 
+    // A reader that went away (a pipe closed by `head -n 1`) ends the answer at the first write
+    // that fails: none is tried after it, however many lines are left.
+    @Test
+    void anAnswerEndsAtTheFirstFailedWrite() {
+        int[] writes = {0};
+        PrintStream closed = new PrintStream(new java.io.OutputStream() {
+            @Override
+            public void write(int b) throws IOException {
+                write(new byte[] {(byte) b}, 0, 1);
+            }
+
+            @Override
+            public void write(byte[] bytes, int offset, int length) throws IOException {
+                writes[0]++;
+                throw new IOException("Broken pipe");
+            }
+        }, false, StandardCharsets.UTF_8);
+        Answer answer = new Answer(Command.BYPASS);
+        for (int i = 0; i < 1000; i++) {
+            answer.line("key" + i + " value");
+        }
+        answer.trace(java.util.Collections.nCopies(1000, "record"));
+        ProbeError error = org.junit.jupiter.api.Assertions.assertThrows(
+            ProbeError.class, () -> answer.print(closed, false));
+        assertAll(()
+                      -> assertEquals(1, writes[0]),
+            () -> assertEquals(WebAdminProbe.CANNOT_WRITE, error.getMessage()));
+    }
+
     // ---- the processes a user starts ------------------------------------------
 
     static Run start(List<String> command, Map<String, String> environment)
@@ -689,32 +718,67 @@ class WebAdminProbeTest {
     static final String LIBRARY_PATH = System.getProperty("probe.libraryPath");
 
     // A configuration FIFO without a writer blocks the tool's first question; a signal
-    // still ends it. It is sent once a thread waits in the FIFO's open, so that the test
-    // cannot pass by signalling too early.
-    @ParameterizedTest(name = "[{index}] SIG{0}")
-    @org.junit.jupiter.params.provider.ValueSource(strings = {"TERM", "INT"})
-    void aConfigurationThatBlocksDoesNotOutliveASignal(String signal) throws Exception {
-        Path fifo = files.resolve("blocking-" + signal + ".fifo");
+    // still ends it and every process it started, with nothing on standard output (SIGQUIT
+    // too, through the wrapper: no thread dump; SIGKILL of the wrapper ends its JVM). It is
+    // sent once a thread waits in the FIFO's open, so that the test cannot pass by signalling
+    // too early. The wrapper is started as from a terminal: in a session of its own, with
+    // SIGQUIT not blocked (a JVM blocks it for its children), and is signalled as a terminal's
+    // keys signal it, its whole process group at once; SIGKILL comes to it alone.
+    @ParameterizedTest(name = "[{index}] {0} SIG{1}")
+    @org.junit.jupiter.params.provider.CsvSource(
+        {"jar, TERM", "jar, INT", "wrapper, QUIT", "wrapper, INT", "wrapper, HUP", "wrapper, KILL"})
+    void
+    aConfigurationThatBlocksDoesNotOutliveASignal(String launcher, String signal) throws Exception {
+        Path fifo = files.resolve("blocking-" + launcher + signal + ".fifo");
         assertEquals(0, new ProcessBuilder("mkfifo", fifo.toString()).start().waitFor());
-        ProcessBuilder builder = new ProcessBuilder(jar(LIBRARY_PATH, "role", "webusers", "alice"));
+        List<String> question = List.of("role", "webusers", "alice");
+        List<String> command = new ArrayList<>(List.of("setsid", "perl", "-MPOSIX", "-e",
+            "sigprocmask(SIG_UNBLOCK, POSIX::SigSet->new(SIGQUIT)) or die; exec @ARGV or die",
+            System.getProperty("probe.wrapper")));
+        command.addAll(question);
+        ProcessBuilder builder =
+            new ProcessBuilder(launcher.equals("jar") ? jar(LIBRARY_PATH, question) : command);
         builder.environment().put("KEL_STANDIN_CONFIG", fifo.toString());
-        builder.redirectErrorStream(true).redirectOutput(files.resolve(signal + ".out").toFile());
+        builder.environment().put("WEBADMIN_PROBE_BUILD", System.getProperty("probe.build"));
+        Path out = files.resolve(launcher + signal + ".out");
+        Path err = files.resolve(launcher + signal + ".err");
+        builder.redirectError(err.toFile()).redirectOutput(out.toFile());
         Process process = builder.start();
+        List<ProcessHandle> started = new ArrayList<>();
         try {
             long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(120);
-            while (!waitsForAWriter(process.pid()) && System.nanoTime() < deadline) {
+            while (!waitsForAWriter(process.toHandle()) && System.nanoTime() < deadline) {
                 assertTrue(process.isAlive(), "the tool ended before it opened the FIFO");
                 Thread.sleep(20);
             }
-            assertTrue(waitsForAWriter(process.pid()), "the tool never opened the FIFO");
+            assertTrue(waitsForAWriter(process.toHandle()), "the tool never opened the FIFO");
+            process.descendants().forEach(started::add);
             assertEquals(0,
-                new ProcessBuilder("kill", "-" + signal, String.valueOf(process.pid()))
+                new ProcessBuilder("kill", "-" + signal, "--",
+                    (launcher.equals("jar") || signal.equals("KILL") ? "" : "-") + process.pid())
                     .start()
                     .waitFor());
             assertTrue(process.waitFor(60, TimeUnit.SECONDS), "SIG" + signal + " did not end it");
+            for (ProcessHandle child : started) {
+                child.onExit().get(60, TimeUnit.SECONDS);
+            }
+            assertEquals("", Files.readString(out));
+            assertEquals("", Files.readString(err));
         } finally {
             process.destroyForcibly();
+            started.forEach(ProcessHandle::destroyForcibly);
         }
+    }
+
+    // Whether the process, or one it started, waits in a FIFO's open.
+    private static boolean waitsForAWriter(ProcessHandle process) throws IOException {
+        for (ProcessHandle handle : (Iterable<ProcessHandle>) Stream.concat(
+                 Stream.of(process), process.descendants())::iterator) {
+            if (waitsForAWriter(handle.pid())) {
+                return true;
+            }
+        }
+        return false;
     }
 
     private static boolean waitsForAWriter(long pid) throws IOException {
@@ -1229,7 +1293,8 @@ class WebAdminProbeTest {
 
     // A checkout under a directory whose name holds a quote and a dollar sign builds and
     // answers: every command of the build takes its paths as they are. Its path is long, and
-    // the completion line of its help, pasted as printed, loads the completion.
+    // the completion line of its help, pasted as printed, loads the completion. A build
+    // directory whose build files were removed is configured afresh, once.
     @Test
     void aCheckoutUnderAnAwkwardDirectoryBuildsAndAnswers() throws Exception {
         Path source = Path.of(System.getProperty("probe.wrapper")).getParent();
@@ -1246,15 +1311,171 @@ class WebAdminProbeTest {
                            .start();
         String copied = new String(copy.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
         assertEquals(0, copy.waitFor(), copied);
-        Run run =
-            start(List.of(clone.resolve("webadmin-probe").toString(), "role", "webusers", "carol"),
-                Map.of());
-        assertEquals(new Run(0, "role: carol\n",
-                         "webadmin-probe: configuring " + clone.resolve("build/probe") + "\n"),
-            run);
+        List<String> command =
+            List.of(clone.resolve("webadmin-probe").toString(), "role", "webusers", "carol");
+        // Built with a TMPDIR that is gone, where the compiler would fail to make its files.
+        Run run = start(command, Map.of("TMPDIR", files.resolve("gone").toString()));
+        String configuring = "webadmin-probe: configuring " + clone.resolve("build/probe") + "\n";
+        assertEquals(new Run(0, "role: carol\n", configuring), run);
         Run help = start(List.of(clone.resolve("webadmin-probe").toString(), "--help"), Map.of());
         assertEquals(List.of("demo"),
             completions(completionLine(help.out()), Map.of(), "webadmin-probe", "dem"));
+        Path build = clone.resolve("build/probe");
+        removeTree(build.resolve("CMakeFiles"));
+        assertEquals(new Run(0, "role: carol\n", configuring), start(command, Map.of()));
+        // When configuring afresh fails too, one line says what to remove.
+        removeTree(build.resolve("CMakeFiles"));
+        List<String> json = new ArrayList<>(command);
+        json.add(1, "--json");
+        Run broken = start(json, Map.of("CXX", "/nonexistent/c++"));
+        assertEquals(new Run(1, "",
+                         "{\"notice\":\"configuring " + build + "\"}\n"
+                             + "{\"error\":\"build failed: its configuration is damaged and"
+                             + " configuring afresh failed too; its log: " + build
+                             + "/webadmin-probe-build.log; remove " + build
+                             + ", or set WEBADMIN_PROBE_BUILD to another directory\","
+                             + "\"exitCode\":1}\n"),
+            broken);
+    }
+
+    private static void removeTree(Path top) throws IOException {
+        try (Stream<Path> paths = Files.walk(top)) {
+            paths.sorted(java.util.Comparator.reverseOrder())
+                .forEach(path -> path.toFile().delete());
+        }
+    }
+
+    // The wrapper in a poor environment, run from bash as a user would: $1 is the wrapper,
+    // $2 a directory of the test's own. Each answers, or fails in one line of its own.
+    static Stream<Arguments> poorEnvironments() {
+        String notOurs = "holds %s, which is left as it is: set WEBADMIN_PROBE_BUILD to a"
+            + " directory that is empty, new, or this checkout's build";
+        String descriptors = "the tool needs 16 open files at once; this process may have 15"
+            + " \\(ulimit -n\\): raise it";
+        String carol =
+            "{\"command\":\"role\",\"data\":\"webusers\",\"user\":\"carol\",\"role\":\"carol\"}\n";
+        // The build directory's contents after the run, compared with what they were.
+        String untouched = "; status=$?; [ \"$(ls -A build)\" = \"$kept\" ] && cmp -s build/"
+            + "\"$kept\" \"$2/kept\" || exit 99; exit $status";
+        return Stream.of(Arguments.of("sh runs the wrapper", "sh \"$1\" role webusers carol", 0,
+                             "role: carol\n", ""),
+            Arguments.of("a locale that is not installed",
+                "LC_ALL=xx_XX.UTF-8 \"$1\" role webusers carol", 0, "role: carol\n", ""),
+            Arguments.of("a locale that is not installed, with --json",
+                "LANG=xx_XX.UTF-8 \"$1\" --json role webusers carol", 0, carol, ""),
+            Arguments.of("a TMPDIR that is gone, with --json",
+                "TMPDIR=\"$2/gone\" \"$1\" --json role webusers carol", 0, carol, ""),
+            Arguments.of("a working directory that was removed",
+                "mkdir \"$2/removed\" && cd \"$2/removed\" && rmdir \"$2/removed\" && \"$1\""
+                    + " role webusers carol",
+                0, "role: carol\n",
+                "sh: 0: getcwd\\(\\) failed: No such file or directory\nwebadmin-probe: the"
+                    + " current directory no longer exists: the tool runs in an empty one\n"),
+            Arguments.of("ulimit -n 15", "ulimit -n 15; \"$1\" role webusers carol", 1, "",
+                "webadmin-probe: " + descriptors + "\n"),
+            Arguments.of("ulimit -n 15, with --json",
+                "ulimit -n 15; \"$1\" --json role webusers carol", 1, "",
+                "\\{\"error\":\"" + descriptors + "\",\"exitCode\":1\\}\n"),
+            Arguments.of("ulimit -n 16, what the tool needs with a configuration and a log",
+                "echo 'user webusers alice role guest' >\"$2/guest.conf\"; ulimit -n 16;"
+                    + " KEL_LOG_FILE=\"$2/log\" KEL_LOG_FILTER=3 \"$1\" --config \"$2/guest.conf\""
+                    + " role webusers alice && [ -s \"$2/log\" ]",
+                0, "role: guest\n", ""),
+            Arguments.of("another project's build directory",
+                "mkdir -p \"$2/other/build\" && cd \"$2/other\" && kept=CMakeCache.txt && printf"
+                    + " 'CMAKE_HOME_DIRECTORY:INTERNAL=%s\\nCMAKE_PROJECT_NAME:STATIC=Other\\n'"
+                    + " \"$2\" | tee build/CMakeCache.txt >\"$2/kept\" && WEBADMIN_PROBE_BUILD=build"
+                    + " \"$1\" role webusers carol" + untouched,
+                1, "",
+                "webadmin-probe: .*/other/build "
+                    + String.format(notOurs, "the CMake build of Other from .*") + "\n"),
+            Arguments.of("a directory of somebody's files",
+                "mkdir -p \"$2/notes/build\" && cd \"$2/notes\" && kept=notes.txt && echo mine |"
+                    + " tee build/notes.txt >\"$2/kept\" && WEBADMIN_PROBE_BUILD=build \"$1\" --json"
+                    + " role webusers carol" + untouched,
+                1, "",
+                "\\{\"error\":\".*/notes/build "
+                    + String.format(notOurs, "files that are not a build")
+                    + "\",\"exitCode\":1\\}\n"),
+            // scripts/ensure-packages over a dpkg-query and an apt-get of the test's own, which
+            // answer as Debian's do for a package on hold and for a failed install.
+            Arguments.of("a package on hold is installed",
+                "mkdir -p \"$2/bin\" && printf '#!/bin/sh\\ncase \"$*\" in *db:Status-Status*) echo"
+                    + " installed;; *) echo \"hold ok installed\";; esac\\n' >\"$2/bin/dpkg-query\""
+                    + " && printf '#!/bin/sh\\nexit 100\\n' >\"$2/bin/apt-get\" && chmod +x"
+                    + " \"$2/bin/\"* && PATH=\"$2/bin:$PATH\" \"${1%/*}/scripts/ensure-packages\" held",
+                0, "", ""),
+            Arguments.of("an install that apt-get fails",
+                "mkdir -p \"$2/bin\" && printf '#!/bin/sh\\necho not-installed\\n'"
+                    + " >\"$2/bin/dpkg-query\" && printf '#!/bin/sh\\nexit 100\\n' >\"$2/bin/apt-get\""
+                    + " && chmod +x \"$2/bin/\"* && PATH=\"$2/bin:$PATH\""
+                    + " \"${1%/*}/scripts/ensure-packages\" absent >&2",
+                1, "",
+                "(Installing: absent\ncannot install absent: apt-get failed|Missing packages; run:"
+                    + " sudo apt-get install -y absent)\n"),
+            // A first configure of the wrapper's cut short, and a torn cache in a directory
+            // it locked, are its own: configured afresh (here with no compiler, to fail fast).
+            Arguments.of("a first configure that was cut short",
+                "mkdir -p \"$2/cut/CMakeFiles\" && touch \"$2/cut/webadmin-probe-build.log\" &&"
+                    + " WEBADMIN_PROBE_BUILD=\"$2/cut\" CXX=/nonexistent/c++ \"$1\" --json"
+                    + " role webusers carol",
+                1, "",
+                "\\{\"notice\":\"configuring .*/cut\"\\}\n\\{\"error\":\"build failed: cmake --fresh .*\\}\n"),
+            Arguments.of("a torn cache in a directory the wrapper locked",
+                "mkdir -p \"$2/torn\" && touch \"$2/torn/webadmin-probe.lock\" && printf CMAKE_HO"
+                    + " >\"$2/torn/CMakeCache.txt\" && WEBADMIN_PROBE_BUILD=\"$2/torn\""
+                    + " CXX=/nonexistent/c++ \"$1\" --json role webusers carol",
+                1, "",
+                "\\{\"notice\":\"configuring .*/torn\"\\}\n\\{\"error\":\"build failed: cmake --fresh .*\\}\n"),
+            Arguments.of("CMake's files alone, of a configure that was not the wrapper's",
+                "mkdir -p \"$2/theirs/CMakeFiles\" && WEBADMIN_PROBE_BUILD=\"$2/theirs\" \"$1\""
+                    + " role webusers carol",
+                1, "",
+                "webadmin-probe: .*/theirs " + String.format(notOurs, "files that are not a build")
+                    + "\n"),
+            // Shown as the tool shows names; the JSON line is UTF-8 (read strictly).
+            Arguments.of("a build directory named with ESC, U+202E and the byte 0xE9",
+                "d=\"$2/\"$'x\\e\\u202e\\xe9'; mkdir -p \"$d\" && touch \"$d/f\" &&"
+                    + " WEBADMIN_PROBE_BUILD=\"$d\" \"$1\" --json role webusers carol",
+                1, "",
+                "\\{\"error\":\".*/x\\\\u001B\\\\u202E\ufffd holds files that are not a build.*\\}\n"));
+    }
+
+    @ParameterizedTest(name = "[{index}] {0}")
+    @MethodSource("poorEnvironments")
+    void theWrapperInAPoorEnvironmentAnswersOrSaysWhyInOneLine(
+        String name, String script, int exitCode, String out, String err) throws Exception {
+        Path own =
+            Files.createDirectories(files.resolve("poor-" + Integer.toHexString(name.hashCode())));
+        Run run = start(List.of("bash", "-c", script, "bash", System.getProperty("probe.wrapper"),
+                            own.toString()),
+            Map.of("WEBADMIN_PROBE_BUILD", System.getProperty("probe.build")));
+        assertAll(()
+                      -> assertEquals(exitCode, run.exitCode(), run.err()),
+            ()
+                -> assertEquals(out, run.out()),
+            () -> assertTrue(run.err().matches(err), run.err()));
+    }
+
+    // A run that waits for another's build says so, once, then answers.
+    @Test
+    void aWaitForTheBuildLockIsSaid() throws Exception {
+        String build = System.getProperty("probe.build");
+        Process holder = new ProcessBuilder(
+            "flock", Path.of(build, "webadmin-probe.lock").toString(), "-c", "echo held; sleep 2")
+                             .start();
+        try {
+            assertEquals("held\n",
+                new String(holder.getInputStream().readNBytes(5), StandardCharsets.UTF_8));
+            Run run =
+                start(List.of(System.getProperty("probe.wrapper"), "role", "webusers", "carol"),
+                    Map.of("WEBADMIN_PROBE_BUILD", build));
+            assertEquals(new Run(0, "role: carol\n",
+                             "webadmin-probe: waiting for another run's build in " + build + "\n"),
+                run);
+        } finally {
+            holder.destroyForcibly();
+        }
     }
 
     @Test
@@ -1271,8 +1492,8 @@ class WebAdminProbeTest {
     @Test
     void aBuildDirectoryLeftByAnUnfinishedConfigureIsConfiguredAfresh() throws Exception {
         Path build = Files.createDirectories(files.resolve("unfinished-build"));
-        Files.writeString(
-            build.resolve("CMakeCache.txt"), "CMAKE_HOME_DIRECTORY:INTERNAL=/nowhere/else\n");
+        Files.writeString(build.resolve("CMakeCache.txt"),
+            "CMAKE_HOME_DIRECTORY:INTERNAL=/nowhere/else\nCMAKE_PROJECT_NAME:STATIC=WebAdminAccess\n");
         Run run = start(List.of(System.getProperty("probe.wrapper"), "role", "webusers", "carol"),
             Map.of("WEBADMIN_PROBE_BUILD", build.toString()));
         assertEquals(
@@ -1314,6 +1535,44 @@ class WebAdminProbeTest {
                 "trace gate     open \\(KEL_LOG_FILTER=3\\): the calls wrote [1-9][0-9]* records"),
             Arguments.of(Map.of(), List.of("--trace"),
                 "trace gate     open \\(--trace\\): the calls wrote [1-9][0-9]* records"));
+    }
+
+    // What became of each variable, as it is: KEL_STANDIN_CONFIG beside --config is not read;
+    // with --trace and a log filter that is not a level, the gate is said once: the log filter
+    // line says what the variable gave, the gate line that --trace opened it.
+    @Test
+    void theDoctorTellsWhatBecameOfEachVariable() throws Exception {
+        String sample = Path.of(System.getProperty("probe.wrapper"))
+                            .resolveSibling("config/sample-platform.conf")
+                            .toString();
+        Run run = start(jar(LIBRARY_PATH, "--trace", "--config", sample, "doctor"),
+            Map.of("KEL_LOG_FILTER", "abc", "KEL_STANDIN_CONFIG", "/nonexistent/B.conf"));
+        List<String> rows =
+            run.out().lines().takeWhile(line -> !line.startsWith("trace: ")).toList();
+        List<String> gate = rows.stream()
+                                .filter(row
+                                    -> row.startsWith("log filter ")
+                                        || row.startsWith("trace gate ") || row.contains("closed"))
+                                .toList();
+        assertAll(()
+                      -> assertEquals(1, run.exitCode()),
+            ()
+                -> assertTrue(rows.contains("configuration  " + sample
+                                  + " (--config; KEL_STANDIN_CONFIG=/nonexistent/B.conf is not"
+                                  + " read)"),
+                    run.out()),
+            ()
+                -> assertEquals(2, gate.size(), run.out()),
+            ()
+                -> assertEquals("log filter     FAILED: level 0 (KEL_LOG_FILTER 'abc' is not a"
+                        + " 32-bit integer); set KEL_LOG_FILTER to a level, such as 3 to open the"
+                        + " trace gate, or unset it",
+                    gate.get(0)),
+            ()
+                -> assertTrue(
+                    gate.get(1).matches("trace gate     open \\(--trace\\): the calls wrote"
+                        + " [1-9][0-9]* records"),
+                    gate.get(1)));
     }
 
     @ParameterizedTest(name = "{0} {1}")
@@ -1830,7 +2089,7 @@ class WebAdminProbeTest {
     static Stream<Arguments> doctorProblems() {
         return Stream.of(Arguments.of(Map.of("KEL_LOG_FILTER", "3x"),
                              "webadmin-probe: doctor: log filter: level 0 \\(KEL_LOG_FILTER '3x' is"
-                                 + " not a 32-bit integer: .*\\); set KEL_LOG_FILTER to a level.*"),
+                                 + " not a 32-bit integer\\); set KEL_LOG_FILTER to a level.*"),
             Arguments.of(Map.of("KEL_LOG_FILE", "/nonexistent-directory/records.log"),
                 "webadmin-probe: doctor: records: file '/nonexistent-directory/records.log', lost:"
                     + " cannot be opened: .*; set KEL_LOG_FILE to a file .*"),
