@@ -304,39 +304,6 @@ public final class Benchmarks {
         return perItem == null ? "—" : String.format(format, perItem);
     }
 
-    private static Double quotient(Double last, Double before) {
-        return last == null || before == null ? null : last / before;
-    }
-
-    private static Double perItem(Double row, Double first, int items) {
-        return row == null || first == null ? null : (row - first) / items;
-    }
-
-    /**
-     * The slope of log(t(n) − t(0)) against log(n) by least squares: the exponent of the cost
-     * that grows with n, 1 for linear growth; null with fewer than two points.
-     */
-    static Double slope(double[] n, Double[] time, Double atZero) {
-        List<double[]> points = new ArrayList<>();
-        for (int i = 0; i < n.length; i++) {
-            if (time[i] != null && atZero != null && time[i] > atZero) {
-                points.add(new double[] {Math.log(n[i]), Math.log(time[i] - atZero)});
-            }
-        }
-        if (points.size() < 2) {
-            return null;
-        }
-        double meanX = points.stream().mapToDouble(p -> p[0]).average().orElse(0);
-        double meanY = points.stream().mapToDouble(p -> p[1]).average().orElse(0);
-        double covariance = 0;
-        double variance = 0;
-        for (double[] point : points) {
-            covariance += (point[0] - meanX) * (point[1] - meanY);
-            variance += (point[0] - meanX) * (point[0] - meanX);
-        }
-        return covariance / variance;
-    }
-
     private Section entriesGrowth() {
         String[] args = Scenario.BYPASS;
         List<Measured> rows = new ArrayList<>();
@@ -375,31 +342,27 @@ public final class Benchmarks {
                 }
                 report.note(first.conditions());
                 Plots.Figure figure = entriesFigure(rows);
-                List<Double> methodSlopeByRun = new ArrayList<>();
-                for (int run = 0; run < first.size(); run++) {
-                    Double[] times = new Double[ENTRIES.length - 1];
-                    for (int i = 1; i < ENTRIES.length; i++) {
-                        times[i - 1] = rows.get(i).runs.medianIn(run, 2);
-                    }
-                    methodSlopeByRun.add(slope(figure.x, times, first.medianIn(run, 2)));
-                }
+                List<Runs> runsOfRows = new ArrayList<>();
+                rows.forEach(row -> runsOfRows.add(row.runs));
                 List<String> slopes = new ArrayList<>();
-                Double methodSlope = null;
+                List<Double> methodSlopeByRun = null;
                 for (int series = 0; series < figure.series.size(); series++) {
-                    Double fitted = slope(figure.x, figure.y[series], median(first.of(series)));
+                    List<Double> byRun = Growth.slopesByRun(figure.x, runsOfRows, series);
+                    Double fitted = median(Report.ofRuns(byRun));
                     slopes.add(figure.series.get(series) + " "
                         + (fitted == null ? "not measured" : String.format("%.2f", fitted)));
                     if (series == 2) {
-                        methodSlope = fitted;
+                        methodSlopeByRun = byRun;
                     }
                 }
                 report.note("Slopes of log(t(n) − t(0)) against log(n), n = 10 to 100,000 (1 is"
-                    + " linear): " + String.join("; ", slopes) + ".");
+                    + " linear), each the median of the slopes fitted run by run in the runs in which"
+                    + " every row counted: " + String.join("; ", slopes) + ".");
                 report.note(plots.draw(figure));
                 report.target("bypass: slope of the entries' cost, n = 10 to 100,000, at least",
-                    methodSlope, methodSlopeByRun, 0.9, false);
+                    methodSlopeByRun, 0.9, false);
                 report.target("bypass: slope of the entries' cost, n = 10 to 100,000, at most",
-                    methodSlope, methodSlopeByRun, 1.1, true);
+                    methodSlopeByRun, 1.1, true);
             }
         };
     }
@@ -517,28 +480,20 @@ public final class Benchmarks {
 
     private void printLengthRows(String method, List<Measured> rows) {
         Runs shortest = rows.get(0).runs;
-        Double[] methodPerUnit = new Double[UNITS.length];
+        List<Runs> runsOfRows = new ArrayList<>();
         for (int i = 0; i < UNITS.length; i++) {
             Runs runs = rows.get(i).runs;
+            runsOfRows.add(runs);
             int added = UNITS[i] - UNITS[0];
-            methodPerUnit[i] = i == 0 ? null : perItem(runs.of(2), shortest.of(2), added);
             report.row(method, String.format("%,d", UNITS[i]), Report.nanos(runs.of(0)),
                 Report.nanos(runs.of(1)), Report.nanos(runs.of(2)), Report.ratio(runs.ratio(2, 0)),
                 Report.ratio(runs.ratio(2, 1)),
                 i == 0 ? "" : cost(perItem(runs.of(1), shortest.of(1), added), "%.3f"),
-                i == 0 ? "" : cost(methodPerUnit[i], "%.3f"), runs.movements());
-        }
-        int last = UNITS.length - 1;
-        List<Double> byRun = new ArrayList<>();
-        for (int run = 0; run < shortest.size(); run++) {
-            Double atShortest = shortest.medianIn(run, 2);
-            byRun.add(quotient(
-                perItem(rows.get(last).runs.medianIn(run, 2), atShortest, UNITS[last] - UNITS[0]),
-                perItem(rows.get(last - 1).runs.medianIn(run, 2), atShortest,
-                    UNITS[last - 1] - UNITS[0])));
+                i == 0 ? "" : cost(perItem(runs.of(2), shortest.of(2), added), "%.3f"),
+                runs.movements());
         }
         report.target(method + ": per-unit cost at 1,000,000 ÷ at 4,096 (linear)",
-            quotient(methodPerUnit[last], methodPerUnit[last - 1]), byRun, 1.5, true);
+            Growth.perUnitQuotientsByRun(UNITS, runsOfRows, 2), 1.5, true);
     }
 
     private Section threads() {

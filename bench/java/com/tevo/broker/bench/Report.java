@@ -2,7 +2,6 @@ package com.tevo.broker.bench;
 
 import com.tevo.broker.bench.Harness.Summary;
 import java.util.ArrayList;
-import java.util.Collections;
 import java.util.List;
 
 /** Prints the results as Markdown tables and keeps the targets for the summary at the end. */
@@ -40,26 +39,41 @@ final class Report {
     }
 
     /**
-     * A figure derived from the pooled medians, with its extremes over the runs that count; a
-     * missing figure (null) counts as missed.
+     * A figure taken run by run: the median of the runs that give one, with their extremes and
+     * their number, so that the figure and its spread come from the same runs; no run giving one
+     * counts as missed.
      */
-    void target(String what, Double measured, List<Double> byRun, double bound, boolean atMost) {
-        if (measured == null) {
-            targets.add(String.format("| %s | %s %.2f | — | **missed**, not measured |", what,
-                atMost ? "≤" : "≥", bound));
+    void target(String what, List<Double> byRun, double bound, boolean atMost) {
+        Summary runs = ofRuns(byRun);
+        if (runs == null) {
+            targets.add(String.format("| %s | %s %.2f | — | **missed**, not measured: no run in"
+                    + " which every row it needs counted |",
+                what, atMost ? "≤" : "≥", bound));
             return;
         }
+        spreadShown = true;
+        target(what, runs.median,
+            String.format("%.2f (%.2f–%.2f by run, %d of %d runs)", runs.median, runs.min, runs.max,
+                counted(byRun).size(), byRun.size()),
+            bound, atMost);
+    }
+
+    /** The values of the runs that give one; null when none does. */
+    static Summary ofRuns(List<Double> byRun) {
+        List<Double> counted = counted(byRun);
+        return counted.isEmpty()
+            ? null
+            : Summary.of(counted.stream().mapToDouble(Double::doubleValue).toArray());
+    }
+
+    private static List<Double> counted(List<Double> byRun) {
         List<Double> counted = new ArrayList<>();
         byRun.forEach(value -> {
             if (value != null) {
                 counted.add(value);
             }
         });
-        spreadShown |= !counted.isEmpty();
-        String shown = counted.isEmpty() ? String.format("%.2f", measured)
-                                         : String.format("%.2f (%.2f–%.2f by run)", measured,
-                                             Collections.min(counted), Collections.max(counted));
-        target(what, measured, shown, bound, atMost);
+        return counted;
     }
 
     /** A count against a bound that it must not exceed. */
@@ -93,7 +107,8 @@ final class Report {
         }
         System.out.printf("%nIn brackets, the spread: for a ratio, the extremes of its"
             + " round-by-round values in the runs that count; for a slope or a ratio of per-unit"
-            + " costs, the extremes of the same figure taken run by run.%n");
+            + " costs, the figure is taken run by run, from the runs in which every row it needs"
+            + " counted, and given as the median of those runs with their extremes.%n");
     }
 
     static String nanos(double value) {
