@@ -382,6 +382,14 @@ struct Script {
     }
 };
 
+// The file is opened close-on-exec (not inherited on Windows): a child process
+// started by another thread while it is read gets no descriptor of it.
+#ifdef _WIN32
+constexpr char kReadMode[] = "rbN";
+#else
+constexpr char kReadMode[] = "rbe";
+#endif
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -539,7 +547,7 @@ bool loadConfig(const std::string& path, std::string* error) {
     int line = 0;
     Script script;
     errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), kReadMode));
     if (file == nullptr) {
         why = std::string("cannot be read: ") + std::strerror(errno);
     } else if (readStatements(file.get(), script, why, line)) {

@@ -1,20 +1,26 @@
 // What the stand-ins open for a caller is theirs alone: held standard error
 // and the record sink's file are closed when given back, and a child process
-// started meanwhile inherits neither. Held standard error keeps a megabyte.
+// started meanwhile inherits neither, nor the configuration file being read.
+// Held standard error keeps a megabyte.
 #include "KelHeldStandardError.h"
 #include "KelStandinControl.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -88,6 +94,39 @@ TEST(DescriptorTest, TheSinkFileIsNeitherInheritedNorKept) {
     kelstandin::setSink(kelstandin::Sink::Discard);
     EXPECT_EQ(openDescriptors(), before);
     std::remove(path);
+}
+
+// The configuration is a FIFO, so that the reader holds it open, waiting for
+// its lines, while a child starts.
+TEST(DescriptorTest, TheConfigurationFileIsNotInherited) {
+    char directory[] = "/tmp/standin-config-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string fifo = std::string(directory) + "/config";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const std::set<int> before = openDescriptors();
+    std::string error;
+    bool loaded = false;
+    std::thread reader([&] { loaded = kelstandin::loadConfig(fifo, &error); });
+    const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    std::set<int> config;
+    // The reader's open returns after the writer's: wait until its descriptor is there.
+    for (int tries = 0; writer >= 0 && config.empty() && tries < 10000; ++tries) {
+        config = openedSince(before);
+        config.erase(writer);
+        if (config.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(config.size(), 1u) << "the configuration file";
+    EXPECT_EQ(childSeesAnyOf(config), 0) << "a child inherits the configuration file";
+    const char text[] = "user webusers alice role admin\n";
+    EXPECT_EQ(write(writer, text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
+    close(writer);
+    reader.join();
+    EXPECT_TRUE(loaded) << error;
+    EXPECT_EQ(openDescriptors(), before);
+    kelstandin::clearUsers();
+    unlink(fifo.c_str());
+    rmdir(directory);
 }
 
 // Standard error is written past the C library as well, as the JVM writes it.
