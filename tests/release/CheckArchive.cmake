@@ -1,8 +1,8 @@
 # Makes the release archives with CPack (unless PACK is OFF), then checks one:
 # its files are exactly those of the expected list, under one top directory
 # (TOP, by default named as the archive), the sums file (SUMS, by default
-# SHA256SUMS) holds the right sum of each file it carries but itself, and the
-# README, if README_TITLE is given, opens with that line.
+# SHA256SUMS) holds the right sum of each file it carries but itself, each
+# once, and the README, if README_TITLE is given, opens with that line.
 #
 #   cmake -DBUILD_DIR=<build tree> -DCONFIG=<config> -DARCHIVE=<archive file>
 #         -DEXPECTED=<list file> -DWORK=<scratch dir> [-DPACK=OFF] [-DTOP=<dir>]
@@ -62,6 +62,9 @@ foreach(line IN LISTS sums)
     message(FATAL_ERROR "${SUMS}: not a sum line: ${line}")
   endif()
   set(file ${CMAKE_MATCH_2})
+  if(file IN_LIST summed)
+    message(FATAL_ERROR "${SUMS}: ${file} is listed twice")
+  endif()
   file(SHA256 ${root}/${file} actual)
   if(NOT actual STREQUAL CMAKE_MATCH_1)
     message(FATAL_ERROR "${SUMS}: ${file} has the sum ${actual}, not ${CMAKE_MATCH_1}")
