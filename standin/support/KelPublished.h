@@ -25,14 +25,16 @@
 //
 // The facts it rests on:
 // - A store replaced before a flip is held only by readers counted in the
-//   phase before that flip: a reader counts itself, checks that the phase
-//   has not flipped, then reads the pointer; an edit exchanges the pointer,
-//   then flips. The reader's increment-then-check against the edit's
-//   flip-then-load of the counters is what needs sequential consistency (each
-//   side writes one location, then reads the other's), so every access to the
-//   phase, the counters and the pointer is sequentially consistent; then
-//   either the edit sees the reader's count, or the reader sees the flip,
-//   counts itself again in the new phase, and reads the new pointer.
+//   phase before that flip: a reader counts itself, then reads the pointer;
+//   an edit exchanges the pointer, then reads the counters. That pair is what
+//   needs sequential consistency (each side writes one location, then reads
+//   the other's), so every access to the phase, the counters and the pointer
+//   is sequentially consistent; then either the edit sees the reader's count,
+//   or the reader reads the new pointer.
+// - A reader counted in a phase that flipped before it counted holds off the
+//   next flip, and with it every free, until it ends. That is safe, but it
+//   would delay the frees for the whole read: so a reader that sees the phase
+//   flipped counts itself again in the new one.
 // - A reader's use of its store happens before the edit that frees it: its
 //   decrement releases, and the edit's load that finds the counter zero
 //   acquires.
@@ -91,7 +93,7 @@ public:
             const unsigned phase = iPhase.load();
             Count& count = iCounts[phase][shard];
             count.readers.fetch_add(1);
-            // Counted in the phase that an edit checks, or out again.
+            // Counted in the phase as it is, or again in the new one.
             if (iPhase.load() == phase)
                 return Reader(iStore.load(), &count);
             count.readers.fetch_sub(1);
