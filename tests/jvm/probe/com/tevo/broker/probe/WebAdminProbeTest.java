@@ -1368,12 +1368,14 @@ class WebAdminProbeTest {
         // The build directory's contents after the run, compared with what they were.
         String untouched = "; status=$?; [ \"$(ls -A build)\" = \"$kept\" ] && cmp -s build/"
             + "\"$kept\" \"$2/kept\" || exit 99; exit $status";
-        // The wrapper's options (%1$s) and the signal (%2$s) sent to its JVM once that waits.
-        String crashOfTheJvm = "rm -f \"$2/fifo\" && mkfifo \"$2/fifo\" && { \"$1\" %1$s --config"
-            + " \"$2/fifo\" role webusers carol & w=$!; n=0; until for p in $(pgrep -P $w); do"
-            + " grep -qs wait_for_partner /proc/$p/task/*/wchan && j=$p; done; [ -n \"${j-}\" ];"
-            + " do n=$((n + 1)); [ $n -lt 2400 ] || exit 98; sleep 0.05; done; kill -%2$s $j;"
-            + " wait $w; }";
+        // The wrapper's options (%1$s) and the signal (%2$s) sent to its JVM once that waits,
+        // with core files allowed: none is left where it ran.
+        String crashOfTheJvm = "cd \"$2\" && ulimit -Sc \"$(ulimit -Hc)\" && rm -f fifo && mkfifo"
+            + " fifo && { \"$1\" %1$s --config fifo role webusers carol & w=$!; n=0; until for p"
+            + " in $(pgrep -P $w); do grep -qs wait_for_partner /proc/$p/task/*/wchan && j=$p;"
+            + " done; [ -n \"${j-}\" ]; do n=$((n + 1)); [ $n -lt 2400 ] || exit 98; sleep 0.05;"
+            + " done; kill -%2$s $j; wait $w; status=$?; [ \"$(ls)\" = fifo ] || exit 99;"
+            + " exit $status; }";
         return Stream.of(Arguments.of("sh runs the wrapper", "sh \"$1\" role webusers carol", 0,
                              "role: carol\n", ""),
             Arguments.of("a locale that is not installed",
