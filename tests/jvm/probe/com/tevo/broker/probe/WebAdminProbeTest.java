@@ -1465,6 +1465,10 @@ class WebAdminProbeTest {
             Arguments.of("a crash of the JVM, with --json",
                 String.format(crashOfTheJvm, "--json", "BUS"), 1, "",
                 "\\{\"error\":\"the JVM crashed \\(SIGABRT\\)\",\"exitCode\":1\\}\n"),
+            // The tool's own error with exit code 1 stands alone.
+            Arguments.of("an answer to a full disk, with --json",
+                "\"$1\" --json role webusers carol >/dev/full", 1, "",
+                "\\{\"error\":\"cannot write the answer to standard output\",\"exitCode\":1\\}\n"),
             Arguments.of("a JVM that cannot start, with --json",
                 "JAVA_TOOL_OPTIONS=-XX:+NoSuchFlag \"$1\" --json role webusers carol", 1, "",
                 "(\\{\"notice\":\"the JVM says: [^\\n]*\"\\}\n)+\\{\"error\":\"the JVM ended before"
