@@ -1124,7 +1124,13 @@ class WebAdminProbeTest {
 
     static Arguments script(
         List<String> line, Map<String, String> environment, int exitCode, String out, String err) {
-        return Arguments.of(String.join(" ", line), line, environment, exitCode, out, err);
+        return Arguments.of(String.join(" ", line), line, environment, false, exitCode, out, err);
+    }
+
+    // A help that cannot be written is lost: said in one line, and the script fails.
+    static Arguments scriptToAFullDisk(List<String> line) {
+        return Arguments.of(String.join(" ", line) + " >/dev/full", line, Map.of(), true, 1, "",
+            ".*: No space left on device\n");
     }
 
     static Stream<Arguments> scriptLines() {
@@ -1154,6 +1160,8 @@ class WebAdminProbeTest {
                 Map.of("BENCH_OPTS", "-Dbench.sections=role,by\rpass"), 2, "",
                 String.format(bench, "unknown section \\$'by\\\\rpass' in BENCH_OPTS")),
             script(List.of("run-tests", "--help"), Map.of(), 0, legs, ""),
+            scriptToAFullDisk(List.of("run-tests", "--help")),
+            scriptToAFullDisk(List.of("run-benchmarks", "--help")),
             script(List.of("run-tests", "linux", "-h"), Map.of(), 0, legs, ""),
             script(List.of("run-tests", "frob"), Map.of(), 2, "",
                 "run-tests: unknown leg 'frob' \\(see ./run-tests --help\\)\n"),
@@ -1169,7 +1177,8 @@ class WebAdminProbeTest {
     @ParameterizedTest(name = "[{index}] {0}")
     @MethodSource("scriptLines")
     void theScriptsHelpAndBadUsageRunNothing(String name, List<String> line,
-        Map<String, String> environment, int exitCode, String out, String err) throws Exception {
+        Map<String, String> environment, boolean outputToFull, int exitCode, String out, String err)
+        throws Exception {
         Path bin = Files.createDirectories(files.resolve("marking-bin"));
         Path mark = files.resolve("ran-" + line.get(0));
         for (String tool : List.of("cmake", "apt-get", "dpkg-query")) {
@@ -1188,7 +1197,9 @@ class WebAdminProbeTest {
         Path outFile = Files.createTempFile(files, "out", ".txt");
         Path errFile = Files.createTempFile(files, "err", ".txt");
         Process process =
-            builder.redirectOutput(outFile.toFile()).redirectError(errFile.toFile()).start();
+            builder.redirectOutput(outputToFull ? Path.of("/dev/full").toFile() : outFile.toFile())
+                .redirectError(errFile.toFile())
+                .start();
         Run run = new Run(process.waitFor(), Files.readString(outFile), Files.readString(errFile));
         assertAll(()
                       -> assertEquals(exitCode, run.exitCode(), run.err()),
@@ -1357,6 +1368,14 @@ class WebAdminProbeTest {
         // The build directory's contents after the run, compared with what they were.
         String untouched = "; status=$?; [ \"$(ls -A build)\" = \"$kept\" ] && cmp -s build/"
             + "\"$kept\" \"$2/kept\" || exit 99; exit $status";
+        // The wrapper's options (%1$s) and the signal (%2$s) sent to its JVM once that waits,
+        // with core files allowed: none is left where it ran.
+        String crashOfTheJvm = "cd \"$2\" && ulimit -Sc \"$(ulimit -Hc)\" && rm -f fifo && mkfifo"
+            + " fifo && { \"$1\" %1$s --config fifo role webusers carol & w=$!; n=0; until for p"
+            + " in $(pgrep -P $w); do grep -qs wait_for_partner /proc/$p/task/*/wchan && j=$p;"
+            + " done; [ -n \"${j-}\" ]; do n=$((n + 1)); [ $n -lt 2400 ] || exit 98; sleep 0.05;"
+            + " done; kill -%2$s $j; wait $w; status=$?; [ \"$(ls)\" = fifo ] || exit 99;"
+            + " exit $status; }";
         return Stream.of(Arguments.of("sh runs the wrapper", "sh \"$1\" role webusers carol", 0,
                              "role: carol\n", ""),
             Arguments.of("a locale that is not installed",
@@ -1438,7 +1457,22 @@ class WebAdminProbeTest {
                 "d=\"$2/\"$'x\\e\\u202e\\xe9'; mkdir -p \"$d\" && touch \"$d/f\" &&"
                     + " WEBADMIN_PROBE_BUILD=\"$d\" \"$1\" --json role webusers carol",
                 1, "",
-                "\\{\"error\":\".*/x\\\\u001B\\\\u202E\ufffd holds files that are not a build.*\\}\n"));
+                "\\{\"error\":\".*/x\\\\u001B\\\\u202E\ufffd holds files that are not a build.*\\}\n"),
+            // The JVM crashes under a signal sent to it alone once it waits in a FIFO's open:
+            // HotSpot's report would reach standard output, so the wrapper says it instead.
+            Arguments.of("a crash of the JVM", String.format(crashOfTheJvm, "", "SEGV"), 1, "",
+                "webadmin-probe: the JVM crashed \\(SIGABRT\\)\n"),
+            Arguments.of("a crash of the JVM, with --json",
+                String.format(crashOfTheJvm, "--json", "BUS"), 1, "",
+                "\\{\"error\":\"the JVM crashed \\(SIGABRT\\)\",\"exitCode\":1\\}\n"),
+            // The tool's own error with exit code 1 stands alone.
+            Arguments.of("an answer to a full disk, with --json",
+                "\"$1\" --json role webusers carol >/dev/full", 1, "",
+                "\\{\"error\":\"cannot write the answer to standard output\",\"exitCode\":1\\}\n"),
+            Arguments.of("a JVM that cannot start, with --json",
+                "JAVA_TOOL_OPTIONS=-XX:+NoSuchFlag \"$1\" --json role webusers carol", 1, "",
+                "(\\{\"notice\":\"the JVM says: [^\\n]*\"\\}\n)+\\{\"error\":\"the JVM ended before"
+                    + " the tool could answer \\(exit code 1\\)\",\"exitCode\":1\\}\n"));
     }
 
     @ParameterizedTest(name = "[{index}] {0}")
