@@ -1369,13 +1369,15 @@ class WebAdminProbeTest {
         String untouched = "; status=$?; [ \"$(ls -A build)\" = \"$kept\" ] && cmp -s build/"
             + "\"$kept\" \"$2/kept\" || exit 99; exit $status";
         // The wrapper's options (%1$s) and the signal (%2$s) sent to its JVM once that waits,
-        // with core files allowed: none is left where it ran.
+        // with core files allowed: none is left where it ran. HotSpot's summary is all that
+        // reaches standard output, and its report is in the build directory.
         String crashOfTheJvm = "cd \"$2\" && ulimit -Sc \"$(ulimit -Hc)\" && rm -f fifo && mkfifo"
-            + " fifo && { \"$1\" %1$s --config fifo role webusers carol & w=$!; n=0; until for p"
-            + " in $(pgrep -P $w); do grep -qs wait_for_partner /proc/$p/task/*/wchan && j=$p;"
-            + " done; [ -n \"${j-}\" ]; do n=$((n + 1)); [ $n -lt 2400 ] || exit 98; sleep 0.05;"
-            + " done; kill -%2$s $j; wait $w; status=$?; [ \"$(ls)\" = fifo ] || exit 99;"
-            + " exit $status; }";
+            + " fifo && { \"$1\" %1$s --config fifo role webusers carol >summary & w=$!; n=0; until"
+            + " for p in $(pgrep -P $w); do grep -qs wait_for_partner /proc/$p/task/*/wchan &&"
+            + " j=$p; done; [ -n \"${j-}\" ]; do n=$((n + 1)); [ $n -lt 2400 ] || exit 98; sleep"
+            + " 0.05; done; kill -%2$s $j; wait $w; status=$?; [ \"$(head -c 2 summary)\" = '#' ]"
+            + " && rm summary \"$WEBADMIN_PROBE_BUILD/hs_err_pid$j.log\" || exit 97;"
+            + " [ \"$(ls)\" = fifo ] || exit 99; exit $status; }";
         return Stream.of(Arguments.of("sh runs the wrapper", "sh \"$1\" role webusers carol", 0,
                              "role: carol\n", ""),
             Arguments.of("a locale that is not installed",
@@ -1459,12 +1461,13 @@ class WebAdminProbeTest {
                 1, "",
                 "\\{\"error\":\".*/x\\\\u001B\\\\u202E\ufffd holds files that are not a build.*\\}\n"),
             // The JVM crashes under a signal sent to it alone once it waits in a FIFO's open:
-            // HotSpot's report would reach standard output, so the wrapper says it instead.
+            // the wrapper names the report.
             Arguments.of("a crash of the JVM", String.format(crashOfTheJvm, "", "SEGV"), 1, "",
-                "webadmin-probe: the JVM crashed \\(SIGABRT\\)\n"),
+                "webadmin-probe: the JVM crashed; its report: .*/hs_err_pid[0-9]+\\.log\n"),
             Arguments.of("a crash of the JVM, with --json",
                 String.format(crashOfTheJvm, "--json", "BUS"), 1, "",
-                "\\{\"error\":\"the JVM crashed \\(SIGABRT\\)\",\"exitCode\":1\\}\n"),
+                "\\{\"error\":\"the JVM crashed; its report: .*/hs_err_pid[0-9]+\\.log\","
+                    + "\"exitCode\":1\\}\n"),
             // The tool's own error with exit code 1 stands alone.
             Arguments.of("an answer to a full disk, with --json",
                 "\"$1\" --json role webusers carol >/dev/full", 1, "",
