@@ -36,7 +36,8 @@ endif()
 # sanitized libraries to load, and the C++ runtime with it: the java launcher
 # loads that only later, too late for the sanitizer to intercept a throw.
 # LeakSanitizer is off there: it fails at JVM exit. HotSpot takes SIGSEGV for
-# its own checks, so the sanitizer leaves that signal alone.
+# its own checks and SIGBUS for a mapped file cut short, and reports a crash
+# by either, so the sanitizer leaves both signals alone.
 set(WEBADMIN_JVM_SANITIZER_ENVIRONMENT)
 if(WEBADMIN_SANITIZER STREQUAL "address")
   foreach(library asan stdc++)
@@ -46,7 +47,7 @@ if(WEBADMIN_SANITIZER STREQUAL "address")
   endforeach()
   set(WEBADMIN_JVM_SANITIZER_ENVIRONMENT
       "LD_PRELOAD=set:${asan_runtime}:${stdc++_runtime}"
-      "ASAN_OPTIONS=set:detect_leaks=0:handle_segv=0")
+      "ASAN_OPTIONS=set:detect_leaks=0:handle_segv=0:handle_sigbus=0")
 endif()
 
 # Coverage (preset coverage, GCC): every counter updated atomically, since the

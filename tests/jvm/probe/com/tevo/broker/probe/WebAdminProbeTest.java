@@ -1370,14 +1370,16 @@ class WebAdminProbeTest {
             + "\"$kept\" \"$2/kept\" || exit 99; exit $status";
         // The wrapper's options (%1$s) and the signal (%2$s) sent to its JVM once that waits,
         // with core files allowed: none is left where it ran. HotSpot's summary is all that
-        // reaches standard output, and its report is in the build directory.
+        // reaches standard output, and its report is in the build directory. pgrep runs without
+        // the sanitizer's runtime that the asan leg preloads, under which it never returns.
         String crashOfTheJvm = "cd \"$2\" && ulimit -Sc \"$(ulimit -Hc)\" && rm -f fifo && mkfifo"
             + " fifo && { \"$1\" %1$s --config fifo role webusers carol >summary & w=$!; n=0; until"
-            + " for p in $(pgrep -P $w); do grep -qs wait_for_partner /proc/$p/task/*/wchan &&"
-            + " j=$p; done; [ -n \"${j-}\" ]; do n=$((n + 1)); [ $n -lt 2400 ] || exit 98; sleep"
-            + " 0.05; done; kill -%2$s $j; wait $w; status=$?; [ \"$(head -c 2 summary)\" = '#' ]"
-            + " && rm summary \"$WEBADMIN_PROBE_BUILD/hs_err_pid$j.log\" || exit 97;"
-            + " [ \"$(ls)\" = fifo ] || exit 99; exit $status; }";
+            + " for p in $(env -u LD_PRELOAD pgrep -P $w); do grep -qs wait_for_partner"
+            + " /proc/$p/task/*/wchan && j=$p; done; [ -n \"${j-}\" ]; do n=$((n + 1));"
+            + " [ $n -lt 2400 ] || exit 98; sleep 0.05; done; kill -%2$s $j; wait $w; status=$?;"
+            + " [ \"$(head -c 2 summary)\" = '#' ] && rm summary"
+            + " \"$WEBADMIN_PROBE_BUILD/hs_err_pid$j.log\" || exit 97; [ \"$(ls)\" = fifo ] || exit 99;"
+            + " exit $status; }";
         return Stream.of(Arguments.of("sh runs the wrapper", "sh \"$1\" role webusers carol", 0,
                              "role: carol\n", ""),
             Arguments.of("a locale that is not installed",
