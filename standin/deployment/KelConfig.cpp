@@ -150,10 +150,14 @@ const StatementForm* formOf(const std::string& verb) {
     return nullptr;
 }
 
+// ASCII letters only: the case a section or key may be mistyped in.
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string lowerCase(std::string text) {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = lowerAscii(c);
     return text;
 }
 
@@ -266,11 +270,10 @@ bool checkStatement(const std::string& line, const std::vector<Field>& fields, s
 
 // Whether `a` sorts before `b` once both are in lower case.
 bool beforeInLowerCase(const std::string& a, const std::string& b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
-            return static_cast<unsigned char>(lower(x)) < static_cast<unsigned char>(lower(y));
-        });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(lowerAscii(x)) <
+               static_cast<unsigned char>(lowerAscii(y));
+    });
 }
 
 // The sections of a loaded configuration, one spelling each, sorted as in
